@@ -1,0 +1,18 @@
+#pragma once
+// The three vault commands. They rely on never running at once (the dispatcher runs them on the
+// main thread, one after another).
+#include <string>
+
+#include <simdjson.h>
+
+#include "lib/app_handle.h"
+#include "lib/result.h"
+
+namespace halvora::vault {
+
+// The stored snapshot as compact JSON text (members by name), or "null" when there is no vault.
+Result<std::string> load_vault(const AppHandle& app);
+Status save_vault(const AppHandle& app, simdjson::dom::element snapshot);
+Status forget_vault(const AppHandle& app);
+
+}  // namespace halvora::vault
