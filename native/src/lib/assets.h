@@ -50,7 +50,7 @@ constexpr std::string_view content_type_for(std::string_view path) {
         {".txt", "text/plain"},
     };
     for (const Mapping& m : mappings) {
-        if (path.size() >= m.extension.size() && path.ends_with(m.extension)) return m.type;
+        if (path.ends_with(m.extension)) return m.type;
     }
     return "application/octet-stream";
 }
