@@ -1,0 +1,186 @@
+// Turns a ChatGPT conversations.json into bounded local documents: only text the user wrote,
+// at most 240 messages, each cut to 4000 units. Nothing else of the export is kept.
+
+import type { ImportResult, LocalDocument, SourceReceipt } from "../snapshot";
+
+export const EXPORT_SIZE_LIMIT = 150 * 1024 * 1024;
+export const EXPORT_DOCUMENT_LIMIT = 240;
+const BODY_UNITS = 4000;
+const TITLE_UNITS = 160;
+const ROLE_UNITS = 32;
+const PREVIEW_UNITS = 280;
+const ID_TEXT_UNITS = 80;
+const MAX_TIME_MS = 8.64e15;
+const MILLISECONDS_ABOVE = 1e10;
+
+export const EXPORT_SOURCE_ID = "local-chatgpt";
+
+export const exportTexts = {
+  reading: "Reading that export locally…",
+  tooLarge: "That export is over the 150 MB first-beta limit.",
+  notAnExport: "That file is not a ChatGPT conversations.json export.",
+  noUserMessages: "Lioro could not find any user-authored messages in that export.",
+  untitled: "Untitled conversation",
+  retention:
+    "Only bounded user-authored text is retained in the Windows vault. The original export is never copied.",
+  boundedWarning: (limit: number) => `Kept a bounded set of ${limit} user-authored messages.`,
+  excludedWarning: "Assistant, tool, and system messages were excluded from the retained vault.",
+} as const;
+
+// ECMAScript's white space and line terminators, spelled out: U+0085 is deliberately absent.
+const WHITESPACE_RUN =
+  /[\u0009-\u000D\u0020\u00A0\u1680\u2000-\u200A\u2028\u2029\u202F\u205F\u3000\uFEFF]+/g;
+const EDGE_SPACE = /^ | $/g;
+
+type JsonObject = Record<string, unknown>;
+
+function isObject(value: unknown): value is JsonObject {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+// A cut that would split a surrogate pair drops the lone high half: left in, it is not valid
+// Unicode and the vault's UTF-8 writer would have to refuse or mangle it.
+export function cutUnits(text: string, limit: number): string {
+  if (text.length <= limit) return text;
+  const cut = text.slice(0, limit);
+  const last = cut.charCodeAt(cut.length - 1);
+  return last >= 0xd800 && last <= 0xdbff ? cut.slice(0, -1) : cut;
+}
+
+export function normalizeText(value: unknown, limit: number): string {
+  if (typeof value !== "string") return "";
+  return cutUnits(value.replace(WHITESPACE_RUN, " ").replace(EDGE_SPACE, ""), limit);
+}
+
+export function messageText(message: JsonObject): string {
+  const content = message.content;
+  if (!isObject(content) || !Array.isArray(content.parts)) return "";
+  const strings = content.parts.filter((part): part is string => typeof part === "string");
+  return normalizeText(strings.join(" "), BODY_UNITS);
+}
+
+export function toIsoTime(value: unknown): string | null {
+  let ms: number;
+  if (typeof value === "number") {
+    if (!Number.isFinite(value)) return null;
+    ms = Math.trunc(value > MILLISECONDS_ABOVE ? value : value * 1000);
+  } else if (typeof value === "string") {
+    ms = Date.parse(value);
+    if (Number.isNaN(ms)) return null;
+  } else {
+    return null;
+  }
+  if (Math.abs(ms) > MAX_TIME_MS) return null;
+  return new Date(ms).toISOString();
+}
+
+function idPart(part: unknown): string {
+  if (part === undefined || part === null) return "";
+  if (typeof part === "string") return part;
+  if (typeof part === "number") return Number.isFinite(part) ? String(part) : "null";
+  if (typeof part === "boolean") return part ? "true" : "false";
+  // Objects and lists are written as JSON, so two different values rarely share an id.
+  return JSON.stringify(part) ?? "";
+}
+
+// 32-bit FNV-1a over UTF-16 code units: stable across runs, so re-importing the same export
+// gives the same document ids.
+export function fnv1a32(text: string): number {
+  let hash = 0x811c9dc5;
+  for (let i = 0; i < text.length; i++) {
+    hash ^= text.charCodeAt(i);
+    hash = Math.imul(hash, 0x01000193);
+  }
+  return hash >>> 0;
+}
+
+export function stableId(prefix: string, parts: readonly unknown[]): string {
+  const hash = fnv1a32(parts.map(idPart).join("|"));
+  return `${prefix}-${hash.toString(16).padStart(8, "0")}`;
+}
+
+// The first time that is present decides: one that cannot be read gives null rather than
+// falling back, so a message never borrows its conversation's time by accident.
+function messageTime(message: JsonObject, conversation: JsonObject): string | null {
+  for (const value of [message.create_time, conversation.update_time, conversation.create_time]) {
+    if (value !== undefined && value !== null) return toIsoTime(value);
+  }
+  return null;
+}
+
+function plural(count: number, word: string): string {
+  return count === 1 ? word : `${word}s`;
+}
+
+export function readConversationExport(value: unknown, now: Date): ImportResult {
+  if (!Array.isArray(value)) throw new Error(exportTexts.notAnExport);
+  const documents: LocalDocument[] = [];
+  let found = 0;
+  let passedOver = 0;
+
+  for (const conversation of value) {
+    if (!isObject(conversation)) continue;
+    const title = normalizeText(conversation.title, TITLE_UNITS) || exportTexts.untitled;
+    const mapping = conversation.mapping;
+    if (!isObject(mapping)) continue;
+    // Object.values follows JSON.parse's member order: integer-like names first, in rising
+    // order, then the rest as they stood in the file.
+    for (const node of Object.values(mapping)) {
+      if (!isObject(node) || !isObject(node.message)) continue;
+      const message = node.message;
+      const author = message.author;
+      const role = isObject(author) ? normalizeText(author.role, ROLE_UNITS).toLowerCase() : "";
+      if (role !== "user") {
+        passedOver++;
+        continue;
+      }
+      const text = messageText(message);
+      if (text === "") continue;
+      found++;
+      if (documents.length >= EXPORT_DOCUMENT_LIMIT) continue;
+      const updatedAt = messageTime(message, conversation);
+      documents.push({
+        id: stableId("chatgpt", [conversation.id, message.id, updatedAt, cutUnits(text, ID_TEXT_UNITS)]),
+        sourceId: EXPORT_SOURCE_ID,
+        sourceKind: "chatgpt",
+        title,
+        preview: cutUnits(text, PREVIEW_UNITS),
+        body: text,
+        tags: ["local", "chatgpt", "user-authored"],
+        updatedAt,
+        localOnly: true,
+      });
+    }
+  }
+
+  if (documents.length === 0) throw new Error(exportTexts.noUserMessages);
+
+  const warnings: string[] = [];
+  if (found > EXPORT_DOCUMENT_LIMIT) warnings.push(exportTexts.boundedWarning(EXPORT_DOCUMENT_LIMIT));
+  if (passedOver > 0) warnings.push(exportTexts.excludedWarning);
+
+  const n = documents.length;
+  const source: SourceReceipt = {
+    id: EXPORT_SOURCE_ID,
+    kind: "chatgpt",
+    title: "Private ChatGPT",
+    summary: `${n} bounded user-authored ${plural(n, "message")} retained locally. Assistant and system messages stay out.`,
+    state: "connected",
+    recordCount: found,
+    documentCount: n,
+    connectedAt: now.toISOString(),
+    privacy: {
+      localOnly: true,
+      rawContentRetained: true,
+      remotePromptEligible: false,
+      canDisconnectAndForget: true,
+      retentionSummary: exportTexts.retention,
+    },
+  };
+  return { source, documents, warnings };
+}
+
+export function exportSuccessText(result: ImportResult): string {
+  const head = `${result.source.documentCount} user-authored messages came home. Nothing was uploaded.`;
+  return [head, ...result.warnings].join(" ");
+}

@@ -1,0 +1,22 @@
+// Reads, parses and reduces an export off the page's thread: JSON.parse of 150 MB blocks for
+// seconds, and only the small import result comes back.
+
+import { importExportFile } from "./exportImport";
+import type { WorkerReply, WorkerRequest } from "./workerProtocol";
+
+const scope = self as unknown as {
+  onmessage: ((event: MessageEvent<WorkerRequest>) => void) | null;
+  postMessage(message: WorkerReply): void;
+};
+
+scope.onmessage = async (event) => {
+  const { file, now } = event.data;
+  try {
+    const result = await importExportFile(file, new Date(now), (progress) =>
+      scope.postMessage({ type: "progress", progress }),
+    );
+    scope.postMessage({ type: "done", result });
+  } catch (failure) {
+    scope.postMessage({ type: "failed", message: failure instanceof Error ? failure.message : String(failure) });
+  }
+};

@@ -1,0 +1,12 @@
+import type { ImportResult } from "../snapshot";
+import type { ExportProgress } from "./exportImport";
+
+export interface WorkerRequest {
+  file: Blob;
+  now: string;
+}
+
+export type WorkerReply =
+  | { type: "progress"; progress: ExportProgress }
+  | { type: "done"; result: ImportResult }
+  | { type: "failed"; message: string };

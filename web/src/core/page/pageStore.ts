@@ -1,0 +1,326 @@
+// Page state in one place. The screens read it through useSyncExternalStore and change it only
+// through these actions; every change replaces the state object so React sees a new snapshot.
+
+import { errorText, type BackendClient } from "../client";
+import { contextDigest, greeting, texts as chatTexts } from "../chat";
+import { isModelReady, type PlatformStatus } from "../platformStatus";
+import {
+  createEmptySnapshot,
+  forgetSource,
+  mergeImport,
+  type ImportResult,
+  type VaultSnapshot,
+} from "../snapshot";
+import { exportSuccessText, exportTexts } from "../importers/conversationExport";
+import { readExportFile } from "../importers/exportFile";
+import { photoSuccessText, photoTexts, reducePhotoSelection } from "../importers/photoRhythm";
+import { createChangeQueue } from "./changeQueue";
+
+export type View = "lioro" | "sources" | "people" | "models";
+export type NoticeTone = "safe" | "warm" | "error";
+// The id grows with every notice, so a notice that replaces one with the same text still
+// renders as new.
+export interface Notice {
+  id: number;
+  tone: NoticeTone;
+  text: string;
+}
+export interface Turn {
+  id: number;
+  role: "lioro" | "user";
+  text: string;
+}
+// fraction is null while the amount of work left is unknown (parsing, reducing).
+export interface ImportProgress {
+  label: string;
+  fraction: number | null;
+}
+
+export interface PageState {
+  view: View;
+  snapshot: VaultSnapshot;
+  status: PlatformStatus | null;
+  loading: boolean;
+  notice: Notice | null;
+  sampleView: boolean;
+  selectedPersonId: string | null;
+  sourceAwaitingForget: string | null;
+  forgettingSource: boolean;
+  forgetAllOpen: boolean;
+  importProgress: ImportProgress | null;
+  chatInput: string;
+  sending: boolean;
+  turns: Turn[];
+  // True when start-up could not adopt the stored vault: the empty snapshot in memory is not
+  // what is on disk, so saving it would silently replace the user's vault. Saves are refused
+  // until "Forget everything" clears the vault on purpose.
+  vaultLocked: boolean;
+}
+
+export interface PageActions {
+  start(): Promise<void>;
+  setView(view: View): void;
+  dismissNotice(): void;
+  showNotice(tone: NoticeTone, text: string): void;
+  hideSampleView(): void;
+  selectPerson(id: string): void;
+  askToForgetSource(id: string): void;
+  cancelForgetSource(): void;
+  confirmForgetSource(): Promise<void>;
+  openForgetAll(): void;
+  closeForgetAll(): void;
+  confirmForgetAll(): Promise<void>;
+  importConversationExport(file: File): Promise<void>;
+  importPhotoSelection(files: ArrayLike<File>): Promise<void>;
+  setChatInput(text: string): void;
+  send(text?: string): Promise<void>;
+  showGatedNotice(title: string): void;
+}
+
+export interface PageStore {
+  getState(): PageState;
+  subscribe(listener: () => void): () => void;
+  actions: PageActions;
+}
+
+export const pageTexts = {
+  sourceForgotten: "That source and its derived local documents were forgotten.",
+  vaultForgotten: "The encrypted Windows vault was removed.",
+  vaultLocked:
+    "Lioro could not open your stored vault, so it left it untouched. Forget everything to start fresh.",
+  readingProgress: "Reading that export locally…",
+  reducingProgress: "Keeping only what you wrote…",
+  gated: (title: string) =>
+    `${title} is scaffolded but stays gated until the Windows-specific reader passes privacy tests on your PC.`,
+} as const;
+
+export interface PageStoreOptions {
+  now?: () => Date;
+  // Where start-up marks itself finished; the desktop launcher waits for data-startup="done".
+  root?: HTMLElement | null;
+}
+
+export function createPageStore(client: BackendClient, options: PageStoreOptions = {}): PageStore {
+  const now = options.now ?? (() => new Date());
+  const root =
+    options.root !== undefined
+      ? options.root
+      : typeof document !== "undefined"
+        ? document.documentElement
+        : null;
+
+  let nextNoticeId = 1;
+  let nextTurnId = 2;
+  let state: PageState = {
+    view: "lioro",
+    snapshot: createEmptySnapshot(now()),
+    status: null,
+    loading: true,
+    notice: null,
+    sampleView: true,
+    selectedPersonId: null,
+    sourceAwaitingForget: null,
+    forgettingSource: false,
+    forgetAllOpen: false,
+    importProgress: null,
+    chatInput: "",
+    sending: false,
+    turns: [{ id: 1, role: "lioro", text: greeting }],
+    vaultLocked: false,
+  };
+  const listeners = new Set<() => void>();
+  const queue = createChangeQueue();
+
+  function update(patch: Partial<PageState> | ((s: PageState) => Partial<PageState>)): void {
+    const changes = typeof patch === "function" ? patch(state) : patch;
+    state = { ...state, ...changes };
+    for (const listener of [...listeners]) listener();
+  }
+
+  function showNotice(tone: NoticeTone, text: string): void {
+    update({ notice: { id: nextNoticeId++, tone, text } });
+  }
+
+  function appendTurn(role: Turn["role"], text: string): void {
+    update((s) => ({ turns: [...s.turns, { id: nextTurnId++, role, text }] }));
+  }
+
+  // The one way a change reaches the vault. It never throws: the outcome is the notice.
+  async function commitSnapshot(next: VaultSnapshot, successText: string): Promise<void> {
+    if (state.vaultLocked) {
+      showNotice("error", pageTexts.vaultLocked);
+      return;
+    }
+    try {
+      await client.saveVault(next);
+    } catch (failure) {
+      showNotice("error", errorText(failure));
+      return;
+    }
+    update({ snapshot: next });
+    showNotice("safe", successText);
+  }
+
+  // Vault changes run one at a time and each computes its snapshot from the current one when
+  // its turn comes, so a forget that lands while an export is being read is never undone by
+  // that import's save.
+  function commitChange(compute: (current: VaultSnapshot) => VaultSnapshot, successText: string) {
+    return queue.run(() => commitSnapshot(compute(state.snapshot), successText));
+  }
+
+  let started: Promise<void> | null = null;
+  async function runStart(): Promise<void> {
+    update({ loading: true });
+    const statusRequest = client.getPlatformStatus();
+    const vaultRequest = client.loadVault();
+    try {
+      const [status, snapshot] = await Promise.all([statusRequest, vaultRequest]);
+      update({
+        status,
+        snapshot,
+        sampleView: snapshot.people.length === 0 && snapshot.sources.length === 0,
+      });
+    } catch (failure) {
+      update({ vaultLocked: true });
+      showNotice("error", errorText(failure));
+      // When the failure was the status alone and the vault turns out to be empty, there is
+      // nothing on disk to protect, so changes may go ahead.
+      vaultRequest.then(
+        (stored) => {
+          const empty =
+            stored.sources.length === 0 && stored.documents.length === 0 && stored.people.length === 0;
+          if (empty) update({ vaultLocked: false });
+        },
+        () => undefined,
+      );
+    }
+    statusRequest.catch(() => undefined);
+    update({ loading: false });
+    root?.setAttribute("data-startup", "done");
+  }
+
+  async function importConversationExport(file: File): Promise<void> {
+    if (state.vaultLocked) {
+      showNotice("error", pageTexts.vaultLocked);
+      return;
+    }
+    showNotice("warm", exportTexts.reading);
+    let result: ImportResult;
+    try {
+      update({ importProgress: { label: pageTexts.readingProgress, fraction: 0 } });
+      result = await readExportFile(file, now(), (progress) => {
+        update({
+          importProgress:
+            progress.phase === "reading"
+              ? { label: pageTexts.readingProgress, fraction: progress.fraction }
+              : { label: pageTexts.reducingProgress, fraction: null },
+        });
+      });
+    } catch (failure) {
+      showNotice("error", errorText(failure));
+      return;
+    } finally {
+      update({ importProgress: null });
+    }
+    await commitChange(
+      (current) => mergeImport(current, result, now()),
+      exportSuccessText(result),
+    );
+    update({ sampleView: false });
+  }
+
+  async function importPhotoSelection(files: ArrayLike<File>): Promise<void> {
+    if (state.vaultLocked) {
+      showNotice("error", pageTexts.vaultLocked);
+      return;
+    }
+    showNotice("warm", photoTexts.reducing);
+    let result: ImportResult;
+    try {
+      result = reducePhotoSelection(files, now());
+    } catch (failure) {
+      showNotice("error", errorText(failure));
+      return;
+    }
+    await commitChange((current) => mergeImport(current, result, now()), photoSuccessText(result));
+    update({ sampleView: false });
+  }
+
+  async function confirmForgetSource(): Promise<void> {
+    const sourceId = state.sourceAwaitingForget;
+    if (sourceId === null || state.forgettingSource) return;
+    update({ forgettingSource: true });
+    await commitChange((current) => forgetSource(current, sourceId, now()), pageTexts.sourceForgotten);
+    update({ forgettingSource: false, sourceAwaitingForget: null });
+  }
+
+  async function confirmForgetAll(): Promise<void> {
+    await queue.run(async () => {
+      try {
+        await client.forgetVault();
+      } catch (failure) {
+        showNotice("error", errorText(failure));
+        return;
+      }
+      update({ snapshot: createEmptySnapshot(now()), sampleView: false, vaultLocked: false });
+      showNotice("safe", pageTexts.vaultForgotten);
+    });
+    update({ forgetAllOpen: false });
+  }
+
+  async function send(text?: string): Promise<void> {
+    if (state.sending) return;
+    const message = (text ?? state.chatInput).trim();
+    if (message === "") return;
+    update({ chatInput: "" });
+    appendTurn("user", message);
+    if (!isModelReady(state.status)) {
+      appendTurn("lioro", chatTexts.noModelReply);
+      return;
+    }
+    update({ sending: true });
+    try {
+      const reply = await client.runLocalPrompt(message, contextDigest(state.snapshot.documents));
+      appendTurn("lioro", reply);
+    } catch (failure) {
+      appendTurn("lioro", errorText(failure));
+    }
+    update({ sending: false });
+  }
+
+  const actions: PageActions = {
+    start() {
+      // Start-up runs once per page, even when a development re-render asks twice.
+      started ??= runStart();
+      return started;
+    },
+    setView: (view) => update({ view }),
+    dismissNotice: () => update({ notice: null }),
+    showNotice,
+    hideSampleView: () => update({ sampleView: false }),
+    selectPerson: (id) => update({ selectedPersonId: id }),
+    askToForgetSource: (id) => update({ sourceAwaitingForget: id }),
+    cancelForgetSource() {
+      // The dialog stays while its save runs; closing it then would hide the outcome's context.
+      if (!state.forgettingSource) update({ sourceAwaitingForget: null });
+    },
+    confirmForgetSource,
+    openForgetAll: () => update({ forgetAllOpen: true }),
+    closeForgetAll: () => update({ forgetAllOpen: false }),
+    confirmForgetAll,
+    importConversationExport,
+    importPhotoSelection,
+    setChatInput: (text) => update({ chatInput: text }),
+    send,
+    showGatedNotice: (title) => showNotice("warm", pageTexts.gated(title)),
+  };
+
+  return {
+    getState: () => state,
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+    actions,
+  };
+}

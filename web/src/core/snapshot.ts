@@ -1,0 +1,200 @@
+// The vault snapshot: the one document the page keeps, changes as a whole and hands to the
+// back end. Every operation returns a new snapshot; nothing is changed in place, so a failed
+// save can simply keep the old object.
+
+export interface PrivacyReceipt {
+  localOnly: boolean;
+  rawContentRetained: boolean;
+  remotePromptEligible: boolean;
+  canDisconnectAndForget: boolean;
+  retentionSummary: string;
+}
+
+export interface SourceReceipt {
+  id: string;
+  kind: string;
+  title: string;
+  summary: string;
+  state: string;
+  recordCount: number;
+  documentCount: number;
+  connectedAt: string;
+  privacy: PrivacyReceipt;
+}
+
+export interface LocalDocument {
+  id: string;
+  sourceId: string;
+  sourceKind: string;
+  title: string;
+  preview: string;
+  body: string;
+  tags: string[];
+  updatedAt: string | null;
+  localOnly: boolean;
+}
+
+export interface PersonReference {
+  sourceKind: string;
+  sourceId: string;
+  label: string;
+  evidenceCount: number;
+}
+
+export interface PersonRecord {
+  id: string;
+  displayName: string;
+  role: string;
+  confidence: number;
+  userConfirmed: boolean;
+  references: PersonReference[];
+  workingRead: string;
+}
+
+export interface VaultSnapshot {
+  schemaVersion: number;
+  updatedAt: string;
+  sources: SourceReceipt[];
+  documents: LocalDocument[];
+  people: PersonRecord[];
+}
+
+export interface ImportResult {
+  source: SourceReceipt;
+  documents: LocalDocument[];
+  warnings: string[];
+}
+
+export const SNAPSHOT_LIMITS = {
+  sources: 32,
+  documents: 5000,
+  people: 1000,
+  bodyUnits: 4000,
+} as const;
+
+export function isoTime(now: Date): string {
+  return now.toISOString();
+}
+
+export function createEmptySnapshot(now: Date): VaultSnapshot {
+  return { schemaVersion: 1, updatedAt: isoTime(now), sources: [], documents: [], people: [] };
+}
+
+export function mergeImport(snapshot: VaultSnapshot, result: ImportResult, now: Date): VaultSnapshot {
+  const id = result.source.id;
+  return {
+    ...snapshot,
+    updatedAt: isoTime(now),
+    sources: [...snapshot.sources.filter((source) => source.id !== id), result.source],
+    documents: [...snapshot.documents.filter((doc) => doc.sourceId !== id), ...result.documents],
+  };
+}
+
+// A stored person whose references are missing or malformed is read as having none: it then
+// survives a forget only when the user confirmed it, the same as any other unreferenced person.
+export function personReferences(person: PersonRecord): PersonReference[] {
+  return Array.isArray(person.references) ? person.references : [];
+}
+
+export function forgetSource(snapshot: VaultSnapshot, sourceId: string, now: Date): VaultSnapshot {
+  // Forgetting a source also forgets every reference of its kind, so a person cannot keep
+  // evidence that came from the same kind of data under another source id.
+  const forgottenKinds = new Set(
+    snapshot.sources.filter((source) => source.id === sourceId).map((source) => source.kind),
+  );
+  const people = snapshot.people
+    .map((person) => ({
+      ...person,
+      references: personReferences(person).filter(
+        (ref) => ref.sourceId !== sourceId && !forgottenKinds.has(ref.sourceKind),
+      ),
+    }))
+    .filter((person) => person.references.length > 0 || person.userConfirmed === true);
+  return {
+    ...snapshot,
+    updatedAt: isoTime(now),
+    sources: snapshot.sources.filter((source) => source.id !== sourceId),
+    documents: snapshot.documents.filter((doc) => doc.sourceId !== sourceId),
+    people,
+  };
+}
+
+function isObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+function isValidSource(value: unknown): boolean {
+  if (!isObject(value)) return false;
+  const privacy = value.privacy;
+  return (
+    typeof value.id === "string" &&
+    typeof value.kind === "string" &&
+    isObject(privacy) &&
+    privacy.localOnly === true &&
+    privacy.remotePromptEligible === false &&
+    privacy.canDisconnectAndForget === true
+  );
+}
+
+function isValidDocument(value: unknown): boolean {
+  return (
+    isObject(value) &&
+    typeof value.id === "string" &&
+    typeof value.sourceId === "string" &&
+    value.localOnly === true &&
+    typeof value.body === "string" &&
+    value.body.length <= SNAPSHOT_LIMITS.bodyUnits
+  );
+}
+
+export function isSnapshotValid(value: unknown): value is VaultSnapshot {
+  if (!isObject(value)) return false;
+  const { schemaVersion, updatedAt, sources, documents, people } = value;
+  return (
+    schemaVersion === 1 &&
+    typeof updatedAt === "string" &&
+    Array.isArray(sources) &&
+    sources.length <= SNAPSHOT_LIMITS.sources &&
+    Array.isArray(documents) &&
+    documents.length <= SNAPSHOT_LIMITS.documents &&
+    Array.isArray(people) &&
+    people.length <= SNAPSHOT_LIMITS.people &&
+    sources.every(isValidSource) &&
+    documents.every(isValidDocument)
+  );
+}
+
+const SOURCE_KIND_LABELS: Readonly<Record<string, string>> = {
+  chatgpt: "Private ChatGPT",
+  discord: "Discord",
+  browser_rhythm: "Web rhythm",
+  photos: "Photos",
+  email: "Email",
+  calendar: "Calendar",
+  contacts: "Contacts",
+  activity: "App rhythm",
+  lioro_history: "Lioro history",
+};
+
+const ROLE_LABELS: Readonly<Record<string, string>> = {
+  friend: "Friend",
+  coworker: "Coworker",
+  family: "Family",
+  romantic_current: "Romantic · current",
+  romantic_past: "Romantic · past",
+  review: "Needs your review",
+};
+
+// Own-property lookups only, so a stored kind such as "constructor" or "toString" gets the
+// empty label rather than a function from the prototype.
+function label(table: Readonly<Record<string, string>>, key: unknown): string {
+  return typeof key === "string" && Object.hasOwn(table, key) ? table[key] : "";
+}
+
+export function sourceKindLabel(kind: unknown): string {
+  return label(SOURCE_KIND_LABELS, kind);
+}
+
+export function roleLabel(role: unknown): string {
+  return label(ROLE_LABELS, role);
+}
