@@ -1,14 +1,19 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { createBackendClient } from "./core/client";
+import { createPageStore } from "./core/page/pageStore";
+import { App } from "./ui/App";
+import { PageStoreContext } from "./ui/pageContext";
+import "./ui/styles.css";
 
-// Until the screens land, the page proves the road: it asks both start-up commands and says
-// what they answered.
-function StartupProbe() {
-  return <p>Opening your private little world…</p>;
-}
+const store = createPageStore(createBackendClient());
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
-    <StartupProbe />
+    <PageStoreContext.Provider value={store}>
+      <App />
+    </PageStoreContext.Provider>
   </StrictMode>,
 );
+
+void store.actions.start();

@@ -1,0 +1,21 @@
+import { ShieldCheck, Sparkles, X } from "lucide-react";
+import type { NoticeTone } from "../core/page/pageStore";
+import { usePageActions, usePageState } from "./pageContext";
+
+const toneIcons: Record<NoticeTone, typeof X> = { safe: ShieldCheck, warm: Sparkles, error: X };
+
+export function NoticeBar() {
+  const { notice } = usePageState();
+  const actions = usePageActions();
+  if (!notice) return null;
+  const Icon = toneIcons[notice.tone];
+  return (
+    <div key={notice.id} className={`notice ${notice.tone}`} role={notice.tone === "error" ? "alert" : "status"}>
+      <Icon size={16} aria-hidden="true" />
+      <p>{notice.text}</p>
+      <button type="button" className="notice-close" aria-label="Dismiss" onClick={actions.dismissNotice}>
+        <X size={14} aria-hidden="true" />
+      </button>
+    </div>
+  );
+}

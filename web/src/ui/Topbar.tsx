@@ -1,0 +1,29 @@
+import { WandSparkles, WifiOff, X } from "lucide-react";
+import { usePageActions, usePageState } from "./pageContext";
+import { viewLabel } from "./views";
+
+export function Topbar() {
+  const { view, sampleView } = usePageState();
+  const actions = usePageActions();
+  return (
+    <header className="topbar">
+      <div>
+        <span className="eyebrow">Private by architecture</span>
+        <h1>{viewLabel(view)}</h1>
+      </div>
+      <div className="topbar-actions">
+        {sampleView && (
+          <button type="button" className="sample-pill" onClick={actions.hideSampleView}>
+            <WandSparkles size={13} aria-hidden="true" />
+            Sample view
+            <X size={13} className="pill-close" aria-hidden="true" />
+          </button>
+        )}
+        <span className="offline-pill">
+          <WifiOff size={13} aria-hidden="true" />
+          Local-only inference
+        </span>
+      </div>
+    </header>
+  );
+}

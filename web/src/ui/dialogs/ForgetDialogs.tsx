@@ -1,0 +1,30 @@
+import { usePageActions, usePageState } from "../pageContext";
+import { ConfirmDialog } from "./ConfirmDialog";
+
+export function ForgetDialogs() {
+  const { sourceAwaitingForget, forgettingSource, forgetAllOpen } = usePageState();
+  const actions = usePageActions();
+  return (
+    <>
+      {sourceAwaitingForget !== null && (
+        <ConfirmDialog
+          title="Forget this source?"
+          body="Lioro will remove its source receipt and every derived document from the local vault. Other sources stay untouched."
+          action="Disconnect & forget"
+          busy={forgettingSource}
+          onCancel={actions.cancelForgetSource}
+          onConfirm={actions.confirmForgetSource}
+        />
+      )}
+      {forgetAllOpen && (
+        <ConfirmDialog
+          title="Forget the whole local vault?"
+          body="This removes every imported source, local document, and person reference stored by the Windows companion."
+          action="Forget everything"
+          onCancel={actions.closeForgetAll}
+          onConfirm={actions.confirmForgetAll}
+        />
+      )}
+    </>
+  );
+}
