@@ -29,7 +29,9 @@ struct CommandTable {
     std::function<Result<std::string>(const AppHandle&)> load_vault;  // JSON text
     std::function<Status(const AppHandle&, simdjson::dom::element)> save_vault;
     std::function<Status(const AppHandle&)> forget_vault;
-    std::function<Result<std::string>(const AppHandle&, std::string, std::string)> run_local_prompt;
+    using RunLocalPrompt =
+        std::function<Result<std::string>(const AppHandle&, std::string, std::string)>;
+    RunLocalPrompt run_local_prompt;  // blocking; always called on a worker thread
 
     // The real vault and runtime operations.
     static CommandTable real();
