@@ -1,0 +1,337 @@
+// The built page in a real Chromium, in browser-preview mode: every screen at both window sizes,
+// and the flows a person runs through them, with real files through the real choosers.
+import assert from "node:assert/strict";
+import { existsSync, mkdirSync, mkdtempSync, rmSync, utimesSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { fileURLToPath } from "node:url";
+import { chooseFiles, openPreview, viewports } from "../support/preview.mjs";
+
+const fixtures = resolve(fileURLToPath(new URL("../../../../shared/fixtures/chatgpt-export", import.meta.url)));
+const browsingExport = join(fixtures, "real-2024-browsing-two-conversations-unicode-escapes.json");
+
+const noModelReply =
+  "The room is ready, but no approved local model is available yet. Your imported context remains encrypted and unused by any remote model.";
+
+function nav(page, label) {
+  return page.getByRole("navigation", { name: "Main navigation" }).getByRole("button", { name: label });
+}
+
+async function topbarTitle(page) {
+  return (await page.locator(".topbar h1").textContent())?.trim();
+}
+
+async function noticeText(page) {
+  return (await page.locator(".notice p").textContent())?.trim();
+}
+
+for (const viewport of viewports) {
+  describe(`every screen at ${viewport.name}`, () => {
+    let preview;
+    before(async () => {
+      preview = await openPreview(viewport);
+    });
+    after(async () => {
+      await preview?.close();
+    });
+
+    it("lays out each screen inside the window without scrolling the page as a whole", async () => {
+      const { page } = preview;
+      const expectations = [
+        ["Lioro", "Your life can stay close."],
+        ["Context", "Nothing follows you in."],
+        ["Connections", "Maya"],
+        ["Models", "A model that lives here."],
+      ];
+      for (const [label, heading] of expectations) {
+        await nav(page, label).click();
+        assert.equal(await topbarTitle(page), label);
+        await page.getByRole("heading", { name: heading, exact: true }).waitFor();
+        await page.waitForTimeout(250); // let the entrance settle before the picture
+        await preview.shot(label.toLowerCase());
+        const overflow = await page.evaluate(() => ({
+          page: document.scrollingElement.scrollHeight - window.innerHeight,
+          wide: document.scrollingElement.scrollWidth - window.innerWidth,
+        }));
+        assert.deepEqual(overflow, { page: 0, wide: 0 }, `${label} scrolls the page`);
+      }
+      const sidebar = await page.locator(".sidebar").evaluate((el) => el.getBoundingClientRect().width);
+      assert.equal(Math.round(sidebar), viewport.width > 1080 ? 224 : 198);
+      await nav(page, "Context").click();
+      const sourceColumns = await page
+        .locator(".source-grid")
+        .evaluate((el) => getComputedStyle(el).gridTemplateColumns.split(" ").length);
+      assert.equal(sourceColumns, viewport.width > 1080 ? 3 : 2);
+    });
+
+    it("shows both confirmation dialogs over the frame", async () => {
+      const { page } = preview;
+      await page.getByRole("button", { name: "Forget local vault" }).click();
+      await page.getByRole("dialog", { name: "Forget the whole local vault?" }).waitFor();
+      await page.waitForTimeout(250);
+      await preview.shot("dialog-forget-everything");
+      await page.getByRole("button", { name: "Keep it" }).click();
+      assert.equal(await page.getByRole("dialog").count(), 0);
+      assert.deepEqual(preview.problems, []);
+    });
+  });
+}
+
+describe("navigating the preview", () => {
+  let preview;
+  before(async () => {
+    preview = await openPreview();
+  });
+  after(async () => {
+    await preview?.close();
+  });
+
+  it("moves between views from the navigation, the brand and the Open Context buttons", async () => {
+    const { page } = preview;
+    await nav(page, "Models").click();
+    assert.equal(await nav(page, "Models").getAttribute("aria-current"), "page");
+    await page.getByRole("button", { name: "Open Lioro" }).click();
+    assert.equal(await topbarTitle(page), "Lioro");
+    await page.getByRole("button", { name: "Open Context" }).click();
+    assert.equal(await topbarTitle(page), "Context");
+  });
+
+  it("says why a gated source waits, as a warm notice, and changes nothing else", async () => {
+    const { page } = preview;
+    await nav(page, "Context").click();
+    const discord = page.getByRole("article", { name: "Discord" });
+    await discord.getByRole("button", { name: "See PC gate" }).click();
+    const notice = page.getByRole("status").filter({ hasText: "Discord is scaffolded" });
+    await notice.waitFor();
+    assert.equal(
+      await noticeText(page),
+      "Discord is scaffolded but stays gated until the Windows-specific reader passes privacy tests on your PC.",
+    );
+    assert.match(await page.locator(".notice").getAttribute("class"), /\bwarm\b/);
+    assert.equal(await discord.locator(".state").textContent(), "Finish on PC");
+    await page.getByRole("button", { name: "Dismiss" }).click();
+    assert.equal(await page.locator(".notice").count(), 0);
+  });
+
+  it("filters the sample people by name and drops them for good once the sample pill is pressed", async () => {
+    const { page } = preview;
+    await nav(page, "Connections").click();
+    await page.getByText("Synthetic people, just for the tour").waitFor();
+    assert.equal(await page.locator(".person-row").count(), 3);
+
+    await page.getByRole("searchbox", { name: "Search people" }).fill("tHe");
+    assert.deepEqual(await page.locator(".person-row strong").allTextContents(), ["Theo"]);
+    await page.locator(".person-row").first().click();
+    await page.getByRole("heading", { name: "Theo", level: 2 }).waitFor();
+    assert.equal(await page.locator(".person-tags").textContent(), "Coworker74% identity confidenceNot confirmed yet");
+    assert.equal(await page.locator(".matrix-heading > span").textContent(), "27 bounded references");
+
+    await page.getByRole("button", { name: "Sample view" }).click();
+    assert.equal(await page.getByRole("button", { name: "Sample view" }).count(), 0);
+    await page.getByRole("heading", { name: "Your people will gather here." }).waitFor();
+    await nav(page, "Lioro").click();
+    await nav(page, "Connections").click();
+    assert.equal(await page.getByRole("button", { name: "Sample view" }).count(), 0);
+    await page.getByRole("heading", { name: "Your people will gather here." }).waitFor();
+  });
+});
+
+describe("the companion without a model", () => {
+  let preview;
+  before(async () => {
+    preview = await openPreview();
+  });
+  after(async () => {
+    await preview?.close();
+  });
+
+  it("answers each message with the fixed turn, Enter sending and Shift+Enter breaking the line", async () => {
+    const { page } = preview;
+    const composer = page.getByRole("textbox", { name: "Message Lioro" });
+    assert.equal(await composer.getAttribute("placeholder"), "Preview the private chat shell…");
+    assert.equal(await page.locator(".status-kicker").textContent(), "Private shell ready");
+
+    await composer.fill("   ");
+    await composer.press("Enter");
+    assert.equal(await page.locator(".turn").count(), 1, "blanks are not sent");
+    assert.equal(await composer.inputValue(), "   ");
+
+    await composer.fill("first line");
+    await composer.press("Shift+Enter");
+    await composer.pressSequentially("second line");
+    assert.equal(await composer.inputValue(), "first line\nsecond line");
+    await composer.press("Enter");
+
+    await page.locator(".turn.lioro").nth(1).waitFor();
+    const turns = await page.locator(".turn p").allTextContents();
+    assert.deepEqual(turns.slice(1), ["first line\nsecond line", noModelReply]);
+    assert.equal(await composer.inputValue(), "");
+    const userTurnHeight = await page.locator(".turn.user p").evaluate((el) => el.getBoundingClientRect().height);
+    assert.ok(userTurnHeight > 30, "the line break is shown, not folded into one line");
+
+    await composer.fill("kept aside");
+    await page.getByRole("button", { name: "Help me plan a thoughtful check-in." }).click();
+    await page.locator(".turn.lioro").nth(2).waitFor();
+    assert.equal(await page.locator(".turn.user p").nth(1).textContent(), "Help me plan a thoughtful check-in.");
+    assert.equal(await composer.inputValue(), "", "a suggested prompt empties the composer");
+  });
+
+  it("keeps the newest turn in view and the conversation across screens", async () => {
+    const { page } = preview;
+    const composer = page.getByRole("textbox", { name: "Message Lioro" });
+    for (let i = 0; i < 6; i += 1) {
+      await composer.fill(`message ${i}`);
+      await composer.press("Enter");
+    }
+    await page.waitForTimeout(400); // smooth scrolling
+    const atBottom = await page
+      .locator(".chat-thread")
+      .evaluate((el) => Math.abs(el.scrollHeight - el.clientHeight - el.scrollTop) < 4);
+    assert.ok(atBottom, "the thread scrolled to its newest turn");
+    await composer.fill("unsent words");
+    await nav(page, "Models").click();
+    await nav(page, "Lioro").click();
+    assert.equal(await page.getByRole("textbox", { name: "Message Lioro" }).inputValue(), "unsent words");
+    assert.equal(await page.locator(".turn").count(), 1 + 4 + 12);
+    assert.deepEqual(preview.problems, []);
+  });
+});
+
+describe("inviting and forgetting sources", () => {
+  let preview;
+  let folder;
+  before(async () => {
+    preview = await openPreview();
+    folder = mkdtempSync(join(tmpdir(), "halvora-photos-"));
+  });
+  after(async () => {
+    await preview?.close();
+    if (folder) rmSync(folder, { recursive: true, force: true });
+  });
+
+  it("imports a real ChatGPT export through the file chooser and forgets it again", async (t) => {
+    if (!existsSync(browsingExport)) {
+      t.skip(`the shared export fixtures are not at ${fixtures}`);
+      return;
+    }
+    const { page } = preview;
+    await nav(page, "Context").click();
+    const card = page.getByRole("article", { name: "Private ChatGPT" });
+    await chooseFiles(page, card.getByRole("button", { name: "Choose conversations.json" }), browsingExport);
+
+    await page.locator(".notice.safe").waitFor();
+    assert.match(await noticeText(page), /^5 user-authored messages came home\. Nothing was uploaded\./);
+    assert.equal(await card.locator(".state").textContent(), "Local only");
+    assert.equal(await card.locator(".record-count").textContent(), "5 local records");
+    assert.equal(await nav(page, "Context").locator(".badge").textContent(), "1");
+    assert.equal(await page.getByRole("button", { name: "Sample view" }).count(), 0);
+    await preview.shot("context-connected");
+
+    await nav(page, "Lioro").click();
+    const metrics = await page.locator(".metric strong").allTextContents();
+    assert.deepEqual(metrics, ["1", "5", "0", "0"]);
+    assert.equal(await page.locator(".next-card h3").textContent(), "Bring one more source home");
+
+    await nav(page, "Context").click();
+    await card.getByRole("button", { name: "Disconnect & forget" }).click();
+    const dialog = page.getByRole("dialog", { name: "Forget this source?" });
+    await dialog.waitFor();
+    await preview.shot("dialog-forget-source");
+    await dialog.getByRole("button", { name: "Disconnect & forget" }).click();
+    await page.getByText("That source and its derived local documents were forgotten.").waitFor();
+    assert.equal(await page.getByRole("dialog").count(), 0);
+    assert.equal(await card.locator(".state").textContent(), "Not connected");
+    assert.equal(await nav(page, "Context").locator(".badge").count(), 0);
+  });
+
+  it("reduces a photo folder to month counts and forgets everything from the sidebar", async () => {
+    const { page } = preview;
+    const png = Buffer.from(
+      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==",
+      "base64",
+    );
+    const files = [
+      ["beach.png", "2024-07-14T10:00:00Z"],
+      ["Screenshot 2024-07-20.png", "2024-07-20T10:00:00Z"],
+      ["snow.png", "2024-01-03T10:00:00Z"],
+    ];
+    for (const [name, when] of files) {
+      writeFileSync(join(folder, name), png);
+      utimesSync(join(folder, name), new Date(when), new Date(when));
+    }
+    writeFileSync(join(folder, "notes.txt"), "not a picture");
+
+    await nav(page, "Context").click();
+    const card = page.getByRole("article", { name: "Photo rhythm" });
+    await chooseFiles(page, card.getByRole("button", { name: "Choose a photo folder" }), folder);
+    await page.locator(".notice.safe").waitFor();
+    assert.equal(
+      await noticeText(page),
+      "3 selected images became month-level rhythm. Pixels and filenames were discarded. Detected 1 likely screenshot filename; filenames were discarded.",
+    );
+    assert.equal(await card.locator("p").first().textContent(), "3 selected images reduced to 2 month-level rhythm records.");
+    assert.equal(await card.locator(".record-count").textContent(), "2 local records");
+
+    await page.getByRole("button", { name: "Forget local vault" }).click();
+    const dialog = page.getByRole("dialog", { name: "Forget the whole local vault?" });
+    await dialog.getByRole("button", { name: "Forget everything" }).click();
+    await page.getByText("The encrypted Windows vault was removed.").waitFor();
+    assert.equal(await page.getByRole("dialog").count(), 0);
+    assert.equal(await card.locator(".state").textContent(), "Not connected");
+  });
+
+  it("tells the user when the chosen folder holds no pictures", async () => {
+    const { page } = preview;
+    const empty = join(folder, "empty");
+    mkdirSync(empty);
+    writeFileSync(join(empty, "readme.txt"), "nothing to see");
+    const card = page.getByRole("article", { name: "Photo rhythm" });
+    await chooseFiles(page, card.getByRole("button", { name: "Choose a photo folder" }), empty);
+    await page.getByRole("alert").filter({ hasText: "Lioro did not find image files in that selection." }).waitFor();
+    assert.equal(await card.locator(".state").textContent(), "Not connected");
+    assert.deepEqual(preview.problems, []);
+  });
+});
+
+describe("dialogs by keyboard", () => {
+  let preview;
+  before(async () => {
+    preview = await openPreview();
+  });
+  after(async () => {
+    await preview?.close();
+  });
+
+  it("takes focus, keeps it inside, closes on Escape and gives focus back", async () => {
+    const { page } = preview;
+    const opener = page.getByRole("button", { name: "Forget local vault" });
+    await opener.focus();
+    await page.keyboard.press("Enter");
+    const dialog = page.getByRole("dialog", { name: "Forget the whole local vault?" });
+    await dialog.waitFor();
+    const focused = () => page.evaluate(() => document.activeElement?.textContent?.trim());
+    assert.equal(await focused(), "Keep it");
+    await page.keyboard.press("Tab");
+    assert.equal(await focused(), "Forget everything");
+    await page.keyboard.press("Tab");
+    assert.equal(await focused(), "Keep it");
+    await page.keyboard.press("Shift+Tab");
+    assert.equal(await focused(), "Forget everything");
+
+    await page.keyboard.press("Escape");
+    assert.equal(await page.getByRole("dialog").count(), 0);
+    assert.equal(await focused(), "Forget local vault");
+  });
+
+  it("cancels when the backdrop is pressed, but not when the dialog itself is", async () => {
+    const { page } = preview;
+    await page.getByRole("button", { name: "Forget local vault" }).click();
+    const dialog = page.getByRole("dialog");
+    await dialog.locator("p").click();
+    assert.equal(await dialog.count(), 1);
+    await page.mouse.click(8, 8);
+    assert.equal(await dialog.count(), 0);
+    assert.deepEqual(preview.problems, []);
+  });
+});
