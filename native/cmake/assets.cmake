@@ -8,8 +8,6 @@ endif()
 add_executable(halvora_embed_assets ${CMAKE_CURRENT_LIST_DIR}/../tools/embed_assets.cpp)
 target_include_directories(halvora_embed_assets PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../src)
 target_link_libraries(halvora_embed_assets PRIVATE PkgConfig::SODIUM)
-set_target_properties(halvora_embed_assets PROPERTIES
-  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 
 file(GLOB_RECURSE HALVORA_DIST_FILES CONFIGURE_DEPENDS ${HALVORA_DIST_DIR}/*)
 set(HALVORA_ASSET_TABLE ${CMAKE_BINARY_DIR}/generated/asset_table.cpp)

@@ -1,1 +1,80 @@
-int main() { return 1; }
+// halvora-invoke COMMAND [JSON-ARGS | -]: runs one command through the same dispatcher as the
+// window, without a window. The result's JSON goes to standard output (exit 0), a command error
+// to standard error (exit 1), wrong usage to standard error (exit 2). "-" reads the arguments
+// from standard input, for a snapshot too large for a command line.
+#include <cstdio>
+#include <future>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "lib/app_handle.h"
+#include "lib/dispatcher.h"
+
+namespace {
+
+constexpr std::string_view usage =
+    "usage: halvora-invoke COMMAND [JSON-ARGS | -]\n"
+    "  COMMAND    platform_status, load_vault, save_vault, forget_vault or run_local_prompt\n"
+    "  JSON-ARGS  the argument object, e.g. '{\"prompt\":\"Hi\",\"context\":\"\"}' (default {})\n"
+    "  -          read the argument object from standard input\n";
+
+// The answer of the one call, handed from whichever thread gives it to the main thread.
+class WaitingResponder final : public halvora::Responder {
+public:
+    struct Answer {
+        bool ok;
+        std::string text;
+    };
+
+    void resolve_json(std::string json_text) override { answer_.set_value({true, std::move(json_text)}); }
+    void reject(std::string message) override { answer_.set_value({false, std::move(message)}); }
+    Answer wait() { return answer_.get_future().get(); }
+
+private:
+    std::promise<Answer> answer_;
+};
+
+void write_line(std::FILE* stream, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && (std::string_view(argv[1]) == "-h" || std::string_view(argv[1]) == "--help")) {
+        std::fputs(usage.data(), stdout);
+        return 0;
+    }
+    if (argc < 2 || argc > 3) {
+        std::fputs(usage.data(), stderr);
+        return 2;
+    }
+
+    const std::string_view command = argv[1];
+    std::string args_json;
+    if (argc == 3 && std::string_view(argv[2]) == "-") {
+        std::cin >> std::noskipws;
+        args_json.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        if (std::cin.bad()) {
+            write_line(stderr, "halvora-invoke: could not read the arguments from standard input.");
+            return 2;
+        }
+    } else if (argc == 3) {
+        args_json = argv[2];
+    }
+
+    auto responder = std::make_shared<WaitingResponder>();
+    const halvora::Dispatcher dispatcher;
+    if (!dispatcher.dispatch(command, args_json, halvora::user_app_handle(), responder)) {
+        write_line(stderr, halvora::command_not_found_message(command));
+        return 1;
+    }
+    WaitingResponder::Answer answer = responder->wait();
+    write_line(answer.ok ? stdout : stderr, answer.text);
+    return answer.ok ? 0 : 1;
+}
