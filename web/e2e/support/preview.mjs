@@ -14,7 +14,8 @@ export const viewports = [
   { name: "1000x700", width: 1000, height: 700 },
 ];
 
-export async function openPreview(viewport = viewports[0]) {
+// `init` runs in the page before its own script, for instance to stand in for the native bridge.
+export async function openPreview(viewport = viewports[0], { init } = {}) {
   mkdirSync(artifactsDir, { recursive: true });
   const server = await startStaticServer();
   const profile = mkdtempSync(join(tmpdir(), "halvora-preview-"));
@@ -44,6 +45,7 @@ export async function openPreview(viewport = viewports[0]) {
       console.error(`policy violation: ${event.violatedDirective} ${event.blockedURI}`);
     });
   });
+  if (init) await page.addInitScript(init);
   await page.goto(server.url);
   await page.waitForSelector("html[data-startup='done']");
 
