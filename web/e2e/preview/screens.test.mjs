@@ -78,6 +78,41 @@ for (const viewport of viewports) {
   });
 }
 
+describe("the launch screen", () => {
+  // A bridge that never answers holds the page at its launch screen.
+  const silentBridge = () => {
+    window.__HALVORA_BRIDGE__ = { invoke: () => new Promise(() => undefined) };
+  };
+
+  for (const viewport of viewports) {
+    it(`breathes in the middle of the window at ${viewport.name}`, async () => {
+      const preview = await openPreview(viewport, { init: silentBridge, waitForStartup: false });
+      try {
+        const { page } = preview;
+        await page.getByText("Opening your private little world…").waitFor();
+        assert.equal(await page.getByRole("img", { name: "Lioro" }).count(), 1);
+        assert.equal(await page.locator(".app-shell").count(), 0);
+        const ring = await page.locator(".launch-ring").evaluate((el) => {
+          const style = getComputedStyle(el);
+          return [style.animationName, style.animationDuration, style.animationIterationCount];
+        });
+        assert.deepEqual(ring, ["breathe", "2s", "infinite"]);
+        await preview.shot("launch");
+
+        await page.emulateMedia({ reducedMotion: "reduce" });
+        const reduced = await page.locator(".launch-ring").evaluate((el) => {
+          const style = getComputedStyle(el);
+          return [style.animationDuration, style.animationIterationCount];
+        });
+        assert.deepEqual(reduced, ["1e-05s", "1"]);
+        assert.deepEqual(preview.problems, []);
+      } finally {
+        await preview.close();
+      }
+    });
+  }
+});
+
 describe("navigating the preview", () => {
   let preview;
   before(async () => {

@@ -15,7 +15,7 @@ export const viewports = [
 ];
 
 // `init` runs in the page before its own script, for instance to stand in for the native bridge.
-export async function openPreview(viewport = viewports[0], { init } = {}) {
+export async function openPreview(viewport = viewports[0], { init, waitForStartup = true } = {}) {
   mkdirSync(artifactsDir, { recursive: true });
   const server = await startStaticServer();
   const profile = mkdtempSync(join(tmpdir(), "halvora-preview-"));
@@ -47,7 +47,7 @@ export async function openPreview(viewport = viewports[0], { init } = {}) {
   });
   if (init) await page.addInitScript(init);
   await page.goto(server.url);
-  await page.waitForSelector("html[data-startup='done']");
+  if (waitForStartup) await page.waitForSelector("html[data-startup='done']");
 
   return {
     page,
