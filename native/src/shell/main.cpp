@@ -1,0 +1,123 @@
+// Halvora Local: one window showing the embedded page, with the command bridge behind it.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include "app_context.h"
+#include "automation.h"
+#include "bridge.h"
+#include "gobject_ptr.h"
+#include "lib/app_handle.h"
+#include "lib/app_info.h"
+#include "lib/bridge_key.h"
+#include "lib/dispatcher.h"
+#include "page_origin.h"
+#include "scheme.h"
+#include "window.h"
+
+namespace {
+
+using namespace halvora;
+using namespace halvora::shell;
+
+constexpr int startup_failure = 101;
+
+// The only argument ever read: WebKitWebDriver starts us with it to drive the window.
+bool wants_automation(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--automation") return true;
+    }
+    return false;
+}
+
+// The view keeps its profile between runs, beside the vault in the local data directory; when
+// that cannot be resolved (no home at all) the profile lives in memory for this run.
+GObjectPtr<WebKitNetworkSession> make_network_session(const AppHandle& app) {
+    Result<std::filesystem::path> data_dir = app.local_data_dir();
+    if (!data_dir) return take_ref(webkit_network_session_new_ephemeral());
+    const std::filesystem::path cache_dir =
+        std::filesystem::path(g_get_user_cache_dir()) / app_info::identifier / "webview";
+    return take_ref(webkit_network_session_new((*data_dir / "webview").c_str(), cache_dir.c_str()));
+}
+
+struct Shell {
+    AppContext context;
+    std::unique_ptr<Bridge> bridge;
+    AppHandle app;
+    bool automation = false;
+    GObjectPtr<WebKitWebContext> web_context;
+    GObjectPtr<WebKitNetworkSession> network_session;
+    bool started = false;
+};
+
+void on_activate(GtkApplication* application, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    if (shell->started) return;  // one window per process
+    shell->started = true;
+
+    shell->web_context = take_ref(webkit_web_context_new());
+    shell->network_session = make_network_session(shell->app);
+    register_page_scheme(shell->web_context.get(), *shell->context.assets);
+
+    MainWindow main = create_main_window(application, shell->context, shell->web_context.get(),
+                                         shell->network_session.get(), shell->automation);
+    shell->bridge->attach(main.view);
+    if (shell->automation) allow_automation(shell->web_context.get(), main.view);
+
+    webkit_web_view_load_uri(main.view, std::string(page_url).c_str());
+    gtk_window_present(main.window);
+    gtk_widget_grab_focus(GTK_WIDGET(main.view));
+}
+
+std::string display_error() {
+    const char* display = g_getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') display = g_getenv("WAYLAND_DISPLAY");
+    if (display == nullptr || *display == '\0') return "no display is available";
+    return std::string("cannot open display ") + display;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool automation = wants_automation(argc, argv);
+
+    // Our own command line is not GApplication's: it gets none, so it parses nothing.
+    auto application = take_ref(
+        gtk_application_new(std::string(app_info::identifier).c_str(), G_APPLICATION_NON_UNIQUE));
+    const Dispatcher dispatcher;
+    const std::string& key = bridge_key::process_key();
+
+    Result<AppContext> context = build_app_context();
+    if (!context) {
+        std::fprintf(stderr, "%s\n", context.message().c_str());
+        return startup_failure;
+    }
+
+    // GTK would end the process with its own status when there is no display; asking first
+    // keeps every start-up failure at 101.
+    if (!gtk_init_check()) {
+        std::fprintf(stderr, "error while running Halvora Local: %s\n", display_error().c_str());
+        return startup_failure;
+    }
+
+    Shell shell;
+    shell.context = *context;
+    shell.app = user_app_handle();
+    shell.bridge = std::make_unique<Bridge>(dispatcher, shell.app, key);
+    shell.automation = automation;
+    g_signal_connect(application.get(), "activate", G_CALLBACK(on_activate), &shell);
+
+    const int status = g_application_run(G_APPLICATION(application.get()), 0, nullptr);
+    if (status != 0) {
+        std::fprintf(stderr, "error while running Halvora Local: the application ended with status %d\n",
+                     status);
+        return startup_failure;
+    }
+    return EXIT_SUCCESS;
+}
