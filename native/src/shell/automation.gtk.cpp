@@ -10,7 +10,7 @@ namespace {
 // The session asks for a browsing context; it gets the window that already shows our page,
 // since the product never opens a second one.
 WebKitWebView* hand_over_view(WebKitAutomationSession*, gpointer view) {
-    return WEBKIT_WEB_VIEW(view);
+    return *static_cast<WebKitWebView* const*>(view);
 }
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
@@ -25,9 +25,10 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 }  // namespace
 
-void allow_automation(WebKitWebContext* context, WebKitWebView* view) {
+void allow_automation(WebKitWebContext* context, WebKitWebView* const* view) {
     webkit_web_context_set_automation_allowed(context, TRUE);
-    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), view);
+    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started),
+                     const_cast<WebKitWebView**>(view));
 }
 
 }  // namespace halvora::shell

@@ -5,7 +5,8 @@
 
 namespace halvora::shell {
 
-// `view` must have been created controlled by automation and outlive the context.
-void allow_automation(WebKitWebContext* context, WebKitWebView* view);
+// Called before any view exists: a view can only be created controlled by automation in a
+// context that already allows it. Sessions are handed `*view`, filled in once it is created.
+void allow_automation(WebKitWebContext* context, WebKitWebView* const* view);
 
 }  // namespace halvora::shell

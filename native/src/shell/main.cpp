@@ -53,6 +53,7 @@ struct Shell {
     bool automation = false;
     GObjectPtr<WebKitWebContext> web_context;
     GObjectPtr<WebKitNetworkSession> network_session;
+    WebKitWebView* view = nullptr;
     bool started = false;
 };
 
@@ -64,11 +65,12 @@ void on_activate(GtkApplication* application, gpointer data) {
     shell->web_context = take_ref(webkit_web_context_new());
     shell->network_session = make_network_session(shell->app);
     register_page_scheme(shell->web_context.get(), *shell->context.assets);
+    if (shell->automation) allow_automation(shell->web_context.get(), &shell->view);
 
     MainWindow main = create_main_window(application, shell->context, shell->web_context.get(),
                                          shell->network_session.get(), shell->automation);
+    shell->view = main.view;
     shell->bridge->attach(main.view);
-    if (shell->automation) allow_automation(shell->web_context.get(), main.view);
 
     webkit_web_view_load_uri(main.view, std::string(page_url).c_str());
     gtk_window_present(main.window);

@@ -1,0 +1,231 @@
+// Drives the real desktop app: a private Xvfb display, WebKitWebDriver on a free port, and the
+// app started by the driver with --automation, each run with its own temporary home folders.
+import { spawn } from "node:child_process";
+import { existsSync } from "node:fs";
+import { mkdir, mkdtemp, rm, writeFile, chmod } from "node:fs/promises";
+import net from "node:net";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { setTimeout as sleep } from "node:timers/promises";
+import { WebDriver } from "selenium-webdriver";
+import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
+
+export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
+export const artifactsDir = path.join(repoRoot, "build/test-artifacts/desktop");
+export const pageUrl = "halvora://localhost/index.html";
+
+/** The built app: build/bin (what `make build` links) or, before that link exists, the build tree. */
+export function appBinary() {
+  for (const candidate of ["build/bin/halvora-local", "build/native/bin/halvora-local"]) {
+    const full = path.join(repoRoot, candidate);
+    if (existsSync(full)) return full;
+  }
+  throw new Error("halvora-local is not built: run `make build` first");
+}
+
+export async function freePort() {
+  const server = net.createServer();
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const { port } = server.address();
+  await new Promise((resolve) => server.close(resolve));
+  return port;
+}
+
+async function waitFor(check, { timeoutMs, what }) {
+  const deadline = Date.now() + timeoutMs;
+  let lastError;
+  while (Date.now() < deadline) {
+    try {
+      const value = await check();
+      if (value) return value;
+    } catch (error) {
+      lastError = error;
+    }
+    await sleep(100);
+  }
+  throw new Error(`timed out waiting for ${what}${lastError ? `: ${lastError.message}` : ""}`);
+}
+
+// Stops a process started with `detached: true` together with everything it started.
+async function stopGroup(child, graceMs = 3000) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  const exited = new Promise((resolve) => child.once("exit", resolve));
+  const signal = (name) => {
+    try {
+      process.kill(-child.pid, name);
+    } catch {
+      // already gone
+    }
+  };
+  signal("SIGTERM");
+  const timer = sleep(graceMs).then(() => signal("SIGKILL"));
+  await Promise.race([exited, timer]);
+  await exited;
+}
+
+/** A virtual display of its own; Xvfb picks a free display number and tells us which. */
+export async function startXvfb() {
+  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"], {
+    stdio: ["ignore", "ignore", "pipe", "pipe"],
+    detached: true,
+  });
+  let stderr = "";
+  xvfb.stderr.on("data", (chunk) => (stderr += chunk));
+  const number = await new Promise((resolve, reject) => {
+    let text = "";
+    xvfb.stdio[3].on("data", (chunk) => {
+      text += chunk;
+      if (text.includes("\n")) resolve(text.trim());
+    });
+    xvfb.once("exit", (code) => reject(new Error(`Xvfb ended (${code}): ${stderr}`)));
+  });
+  return {
+    display: `:${number}`,
+    stop: () => stopGroup(xvfb),
+  };
+}
+
+function sessionEnv({ display, root, extra }) {
+  const env = {
+    ...process.env,
+    DISPLAY: display,
+    HOME: path.join(root, "home"),
+    XDG_DATA_HOME: path.join(root, "data"),
+    XDG_CONFIG_HOME: path.join(root, "config"),
+    XDG_CACHE_HOME: path.join(root, "cache"),
+    GSK_RENDERER: "cairo",
+    NO_AT_BRIDGE: "1",
+    ...extra,
+  };
+  delete env.WAYLAND_DISPLAY;
+  delete env.DBUS_SESSION_BUS_ADDRESS;
+  return env;
+}
+
+/**
+ * Starts the real app through WebKitWebDriver and waits for its page.
+ * Options: `display` (from startXvfb), `env` (added to the app's environment), `recordExit`
+ * (run the app through a wrapper that writes its exit status, for tests that close it),
+ * `root` (reuse a temporary folder, e.g. to start again on the same vault).
+ */
+export async function launchApp({ display, env = {}, recordExit = false, root } = {}) {
+  const ownRoot = root === undefined;
+  root ??= await mkdtemp(path.join(os.tmpdir(), "halvora-desktop-"));
+  for (const dir of ["home", "data", "config", "cache"]) await mkdir(path.join(root, dir), { recursive: true });
+
+  let binary = appBinary();
+  const exitFile = path.join(root, "exit-status");
+  if (recordExit) {
+    await rm(exitFile, { force: true });
+    const wrapper = path.join(root, "record-exit.sh");
+    await writeFile(
+      wrapper,
+      `#!/bin/sh\n"$HALVORA_APP" "$@"\necho $? > "$HALVORA_EXIT_FILE"\n`,
+    );
+    await chmod(wrapper, 0o755);
+    env = { ...env, HALVORA_APP: binary, HALVORA_EXIT_FILE: exitFile };
+    binary = wrapper;
+  }
+
+  const port = await freePort();
+  // A session bus of its own, ended with the driver, so nothing is left running.
+  const driverProcess = spawn("dbus-run-session", ["--", "WebKitWebDriver", `--port=${port}`], {
+    env: sessionEnv({ display, root, extra: env }),
+    stdio: ["ignore", "pipe", "pipe"],
+    detached: true,
+  });
+  let output = "";
+  driverProcess.stdout.on("data", (chunk) => (output += chunk));
+  driverProcess.stderr.on("data", (chunk) => (output += chunk));
+
+  const server = `http://127.0.0.1:${port}`;
+  let driver;
+  try {
+    await waitFor(async () => (await fetch(`${server}/status`)).ok, { timeoutMs: 10000, what: "WebKitWebDriver" });
+    driver = await WebDriver.createSession(new Executor(new HttpClient(server)), {
+      "webkitgtk:browserOptions": { binary, args: ["--automation"] },
+    });
+    await waitFor(
+      () => driver.executeScript("return document.readyState === 'complete' && location.href"),
+      { timeoutMs: 20000, what: "the page to load" },
+    );
+  } catch (error) {
+    await stopGroup(driverProcess);
+    if (ownRoot) await rm(root, { recursive: true, force: true });
+    throw new Error(`${error.message}\n--- driver and app output ---\n${output}`);
+  }
+
+  const app = {
+    driver,
+    root,
+    dataDir: path.join(root, "data", "app.halvora.local"),
+    configDir: path.join(root, "config", "app.halvora.local"),
+    /** What the driver and the app wrote on their standard output and error so far. */
+    output: () => output,
+
+    /** Calls the bridge as the page does; settles with {ok, value} or {ok: false, error, type}. */
+    invoke(command, args) {
+      return driver.executeAsyncScript(
+        `const done = arguments[arguments.length - 1];
+         const call = arguments[1] === null ? window.__HALVORA_BRIDGE__.invoke(arguments[0])
+                                            : window.__HALVORA_BRIDGE__.invoke(arguments[0], arguments[1]);
+         call.then((value) => done({ ok: true, value }),
+                   (error) => done({ ok: false, error, type: typeof error }));`,
+        command,
+        args ?? null,
+      );
+    },
+
+    /** Records console.error calls and content policy violations from now on. */
+    watchPage() {
+      return driver.executeScript(`
+        if (!window.__halvoraWatch) {
+          const seen = (window.__halvoraWatch = []);
+          const original = console.error.bind(console);
+          console.error = (...parts) => { seen.push({ kind: "console.error", text: parts.map(String).join(" ") }); original(...parts); };
+          document.addEventListener("securitypolicyviolation", (event) =>
+            seen.push({ kind: "securitypolicyviolation", directive: event.effectiveDirective, blocked: event.blockedURI }));
+        }`);
+    },
+    watched() {
+      return driver.executeScript("return window.__halvoraWatch ?? []");
+    },
+
+    /** Waits until the page says its start-up has finished (data-startup="done"). */
+    waitForStartup(timeoutMs = 20000) {
+      return waitFor(
+        () => driver.executeScript("return document.documentElement.dataset.startup === 'done'"),
+        { timeoutMs, what: 'data-startup="done"' },
+      );
+    },
+
+    async screenshot(name) {
+      await mkdir(artifactsDir, { recursive: true });
+      const file = path.join(artifactsDir, `${name}.png`);
+      await writeFile(file, Buffer.from(await driver.takeScreenshot(), "base64"));
+      return file;
+    },
+
+    /** The app's exit status once it has ended (recordExit only), or null if it has not. */
+    async exitStatus(timeoutMs = 10000) {
+      const { readFile } = await import("node:fs/promises");
+      try {
+        const text = await waitFor(() => readFile(exitFile, "utf8").catch(() => ""), {
+          timeoutMs,
+          what: "the app to exit",
+        });
+        return Number(text.trim());
+      } catch {
+        return null;
+      }
+    },
+
+    async stop() {
+      await Promise.race([driver.quit().catch(() => {}), sleep(5000)]);
+      await stopGroup(driverProcess);
+      if (ownRoot) await rm(root, { recursive: true, force: true });
+    },
+  };
+  return app;
+}
