@@ -1,10 +1,15 @@
 #include "vault/vault_commands.h"
 
-// Stand-ins until the vault store lands: every command answers with a sentence, never a crash.
+#include "vault/vault_store.h"
+
 namespace halvora::vault {
 
-Result<std::string> load_vault(const AppHandle&) { return fail("Lioro's private vault is not built yet."); }
-Status save_vault(const AppHandle&, simdjson::dom::element) { return fail("Lioro's private vault is not built yet."); }
-Status forget_vault(const AppHandle&) { return fail("Lioro's private vault is not built yet."); }
+Result<std::string> load_vault(const AppHandle& app) { return load_vault(app, system_file_system()); }
+
+Status save_vault(const AppHandle& app, simdjson::dom::element snapshot) {
+    return save_vault(app, system_file_system(), snapshot);
+}
+
+Status forget_vault(const AppHandle& app) { return forget_vault(app, system_file_system()); }
 
 }  // namespace halvora::vault

@@ -1,0 +1,111 @@
+#include "vault/file_system.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace halvora::vault {
+
+int FileSystem::create(const std::filesystem::path& file, bool exclusive) {
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (exclusive ? O_EXCL : O_TRUNC);
+    int fd;
+    do fd = ::open(file.c_str(), flags, 0600);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool FileSystem::write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+bool FileSystem::sync(int fd) { return ::fsync(fd) == 0; }
+
+bool FileSystem::close(int fd) { return ::close(fd) == 0; }
+
+int FileSystem::rename(const std::filesystem::path& from, const std::filesystem::path& to, bool replace) {
+    int result = replace ? ::rename(from.c_str(), to.c_str())
+                         : ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    return result == 0 ? 0 : errno;
+}
+
+bool FileSystem::sync_directory(const std::filesystem::path& directory) {
+    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+bool FileSystem::create_private_directories(const std::filesystem::path& directory) {
+    struct stat info;
+    if (::stat(directory.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
+    if (directory.has_parent_path() && directory.parent_path() != directory &&
+        !create_private_directories(directory.parent_path()))
+        return false;
+    if (::mkdir(directory.c_str(), 0700) == 0) return true;
+    // Another process may have made it in the meantime.
+    return errno == EEXIST && ::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool FileSystem::read_all(const std::filesystem::path& file, std::string& bytes) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    bool read_whole = false;
+    if (::fstat(fd, &info) == 0) {
+        try {
+            bytes.resize(static_cast<std::size_t>(info.st_size));
+            std::size_t done = 0;
+            // The size is only a hint: a file that changes length while read is still read whole.
+            for (;;) {
+                if (done == bytes.size()) bytes.resize(bytes.size() + 65536);
+                ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+                if (got < 0 && errno == EINTR) continue;
+                if (got < 0) break;
+                if (got == 0) {
+                    bytes.resize(done);
+                    read_whole = true;
+                    break;
+                }
+                done += static_cast<std::size_t>(got);
+            }
+        } catch (const std::bad_alloc&) {
+            // A file too large for memory is a read failure like any other.
+        }
+    }
+    ::close(fd);
+    return read_whole;
+}
+
+bool FileSystem::remove(const std::filesystem::path& file) { return ::unlink(file.c_str()) == 0; }
+
+FileSystem& system_file_system() {
+    static FileSystem posix;
+    return posix;
+}
+
+ReplaceOutcome durable_replace(FileSystem& fs, const std::filesystem::path& temporary,
+                               const std::filesystem::path& target, std::string_view bytes, bool exclusive) {
+    int fd = fs.create(temporary, exclusive);
+    if (fd < 0) return ReplaceOutcome::not_written;
+    bool written = fs.write_all(fd, bytes) && fs.sync(fd);
+    if (!fs.close(fd) || !written) return ReplaceOutcome::not_written;
+
+    if (int error = fs.rename(temporary, target, !exclusive); error != 0) {
+        bool in_the_way = error == EISDIR || error == ENOTEMPTY || error == EEXIST || error == EBUSY;
+        return in_the_way ? ReplaceOutcome::target_in_the_way : ReplaceOutcome::not_moved;
+    }
+    // Until the directory is flushed the rename may not survive a power cut.
+    return fs.sync_directory(target.parent_path()) ? ReplaceOutcome::done : ReplaceOutcome::not_flushed;
+}
+
+}  // namespace halvora::vault

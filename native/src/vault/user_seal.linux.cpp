@@ -1,0 +1,148 @@
+#include "vault/user_seal.h"
+
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace halvora::vault {
+namespace {
+
+// Wiped when it goes out of scope, so no copy of the key outlives the call.
+struct Key {
+    std::array<unsigned char, key_bytes> bytes{};
+    ~Key() { sodium_memzero(bytes.data(), bytes.size()); }
+};
+
+Failure protect_failure(SealCode code) {
+    return fail("Windows DPAPI could not protect the vault (error " +
+                std::to_string(static_cast<std::uint32_t>(code)) + ").");
+}
+
+Failure open_failure(SealCode code) {
+    return fail("Windows DPAPI could not open the vault (error " +
+                std::to_string(static_cast<std::uint32_t>(code)) + ").");
+}
+
+// A SealCode, or 0 when the key was read.
+std::uint32_t read_key(const std::filesystem::path& file, Key& key) {
+    // O_NONBLOCK: a FIFO planted at the key path must not leave the command waiting.
+    int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP) return static_cast<std::uint32_t>(SealCode::key_is_link);
+        if (errno == ENOENT) return static_cast<std::uint32_t>(SealCode::key_missing);
+        return static_cast<std::uint32_t>(SealCode::key_unreadable);
+    }
+    auto refuse = [fd](SealCode code) {
+        ::close(fd);
+        return static_cast<std::uint32_t>(code);
+    };
+    struct stat info;
+    if (::fstat(fd, &info) != 0) return refuse(SealCode::key_unreadable);
+    if (!S_ISREG(info.st_mode)) return refuse(SealCode::key_not_regular);
+    if (info.st_uid != ::geteuid()) return refuse(SealCode::key_foreign_owner);
+    if ((info.st_mode & 077) != 0) return refuse(SealCode::key_shared);
+    if (info.st_size != static_cast<off_t>(key_bytes)) return refuse(SealCode::key_wrong_length);
+    std::size_t got = 0;
+    while (got < key_bytes) {
+        ssize_t n = ::read(fd, key.bytes.data() + got, key_bytes - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return refuse(n == 0 ? SealCode::key_wrong_length : SealCode::key_unreadable);
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return 0;
+}
+
+bool vault_file_exists(const std::filesystem::path& vault_file) {
+    struct stat info;
+    return ::stat(vault_file.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::uint32_t make_key(FileSystem& fs, const std::filesystem::path& folder, const std::filesystem::path& file,
+                       Key& key) {
+    if (!fs.create_private_directories(folder)) return static_cast<std::uint32_t>(SealCode::key_folder_not_created);
+    randombytes_buf(key.bytes.data(), key.bytes.size());
+    std::filesystem::path temporary = file;
+    temporary += ".tmp";
+    // A temporary key left by a crash would block the exclusive create forever.
+    fs.remove(temporary);
+    std::string_view bytes(reinterpret_cast<const char*>(key.bytes.data()), key.bytes.size());
+    switch (durable_replace(fs, temporary, file, bytes, /*exclusive=*/true)) {
+        case ReplaceOutcome::done: return 0;
+        case ReplaceOutcome::target_in_the_way:
+            // Another instance made the key first: use that one, ours was never in place.
+            fs.remove(temporary);
+            return read_key(file, key);
+        default: return static_cast<std::uint32_t>(SealCode::key_not_written);
+    }
+}
+
+bool crypto_ready() { return sodium_init() >= 0; }
+
+}  // namespace
+
+UserSeal::UserSeal(const AppHandle& app, FileSystem& fs, std::filesystem::path vault_file)
+    : app_(app), fs_(fs), vault_file_(std::move(vault_file)) {}
+
+Status UserSeal::protect(std::string_view plaintext, std::string& out) const {
+    if (!crypto_ready()) return protect_failure(SealCode::crypto_unavailable);
+    if (plaintext.size() > out.max_size() - out.size() - seal_overhead ||
+        plaintext.size() > crypto_aead_xchacha20poly1305_ietf_MESSAGEBYTES_MAX)
+        return protect_failure(SealCode::plaintext_too_large);
+    auto folder = app_.config_dir();
+    if (!folder) return protect_failure(SealCode::key_folder_unresolved);
+    auto file = *folder / key_file_name;
+
+    Key key;
+    std::uint32_t code = read_key(file, key);
+    if (code == static_cast<std::uint32_t>(SealCode::key_missing)) {
+        if (vault_file_exists(vault_file_)) return protect_failure(SealCode::key_withheld_vault_exists);
+        code = make_key(fs_, *folder, file, key);
+    }
+    if (code != 0) return protect_failure(static_cast<SealCode>(code));
+
+    std::size_t start = out.size();
+    out.resize(start + seal_overhead + plaintext.size());
+    auto* blob = reinterpret_cast<unsigned char*>(out.data() + start);
+    blob[0] = seal_version;
+    unsigned char* nonce = blob + 1;
+    randombytes_buf(nonce, crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
+    unsigned long long sealed_size = 0;
+    // The version byte is authenticated too, so a blob cannot be passed off as another version.
+    crypto_aead_xchacha20poly1305_ietf_encrypt(nonce + crypto_aead_xchacha20poly1305_ietf_NPUBBYTES, &sealed_size,
+                                               reinterpret_cast<const unsigned char*>(plaintext.data()),
+                                               plaintext.size(), blob, 1, nullptr, nonce, key.bytes.data());
+    return done();
+}
+
+Status UserSeal::unprotect(std::string_view blob, std::string& out) const {
+    out.clear();
+    if (!crypto_ready()) return open_failure(SealCode::crypto_unavailable);
+    if (blob.size() < seal_overhead) return open_failure(SealCode::blob_too_short);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(blob.data());
+    if (bytes[0] != seal_version) return open_failure(SealCode::blob_unknown_version);
+    auto folder = app_.config_dir();
+    if (!folder) return open_failure(SealCode::key_folder_unresolved);
+
+    Key key;
+    if (std::uint32_t code = read_key(*folder / key_file_name, key); code != 0)
+        return open_failure(static_cast<SealCode>(code));
+
+    const unsigned char* nonce = bytes + 1;
+    const unsigned char* sealed = nonce + crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+    std::size_t sealed_size = blob.size() - 1 - crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+    out.resize(blob.size() - seal_overhead);
+    unsigned long long opened_size = 0;
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(out.data()), &opened_size,
+                                                   nullptr, sealed, sealed_size, bytes, 1, nonce,
+                                                   key.bytes.data()) != 0) {
+        out.clear();
+        return open_failure(SealCode::blob_rejected);
+    }
+    return done();
+}
+
+}  // namespace halvora::vault

@@ -1,0 +1,28 @@
+#pragma once
+// The vault file's life: where it lives, how a new snapshot replaces the old one through a
+// temporary file, and how it is removed. Each call resolves everything anew and keeps nothing.
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <simdjson.h>
+
+#include "lib/app_handle.h"
+#include "lib/result.h"
+#include "vault/file_system.h"
+
+namespace halvora::vault {
+
+inline constexpr std::string_view vault_file_name = "lioro-local-vault.v1.dpapi";
+inline constexpr std::string_view temporary_vault_file_name = "lioro-local-vault.v1.dpapi.tmp";
+inline constexpr std::size_t max_plaintext_bytes = 12 * 1024 * 1024;  // "12 MB" to the user
+
+Result<std::filesystem::path> vault_path(const AppHandle& app);
+
+// As the commands, with the file system given (tests pass one that fails or stops on cue).
+Result<std::string> load_vault(const AppHandle& app, FileSystem& fs);
+Status save_vault(const AppHandle& app, FileSystem& fs, simdjson::dom::element snapshot);
+Status forget_vault(const AppHandle& app, FileSystem& fs);
+
+}  // namespace halvora::vault
