@@ -1,11 +1,16 @@
 #include "runtime/runtime_commands.h"
 
-// Stand-ins until the local model runtime lands.
+#include "runtime/local_prompt.h"
+#include "runtime/runtime_discovery.h"
+
 namespace halvora::runtime {
 
-Result<json::Value> platform_status(const AppHandle&) { return fail("Lioro's local runtime is not built yet."); }
-Result<std::string> run_local_prompt(const AppHandle&, std::string, std::string) {
-    return fail("Lioro's local runtime is not built yet.");
+Result<json::Value> platform_status(const AppHandle& app) {
+    return platform_status(app, RuntimeSettings{});
+}
+
+Result<std::string> run_local_prompt(const AppHandle& app, std::string prompt, std::string context) {
+    return run_local_prompt(app, prompt, context, RuntimeSettings{});
 }
 
 }  // namespace halvora::runtime

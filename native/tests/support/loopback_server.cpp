@@ -1,0 +1,244 @@
+#include "support/loopback_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <stdexcept>
+
+namespace halvora::testing {
+namespace {
+
+bool same_name(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+std::string_view reason_for(int status) {
+    switch (status) {
+        case 200: return "OK";
+        case 301: return "Moved Permanently";
+        case 302: return "Found";
+        case 307: return "Temporary Redirect";
+        case 400: return "Bad Request";
+        case 404: return "Not Found";
+        case 500: return "Internal Server Error";
+        default: return "Status";
+    }
+}
+
+bool send_all(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t sent = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) return false;
+        data.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+}
+
+// Reads one request: the head up to the blank line, then a Content-Length body. Gives false
+// when the peer goes away first.
+bool read_request(int fd, HttpRequest& request) {
+    std::string buffer;
+    char chunk[8192];
+    std::size_t head_end;
+    while ((head_end = buffer.find("\r\n\r\n")) == std::string::npos) {
+        const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        buffer.append(chunk, static_cast<std::size_t>(got));
+    }
+    std::string_view head(buffer.data(), head_end);
+    auto line_end = head.find("\r\n");
+    std::string_view request_line = head.substr(0, line_end);
+    auto first_space = request_line.find(' ');
+    auto second_space = request_line.find(' ', first_space + 1);
+    if (first_space == std::string_view::npos || second_space == std::string_view::npos) return false;
+    request.method = request_line.substr(0, first_space);
+    request.target = request_line.substr(first_space + 1, second_space - first_space - 1);
+    while (line_end != std::string_view::npos) {
+        head.remove_prefix(line_end + 2);
+        line_end = head.find("\r\n");
+        std::string_view line = head.substr(0, line_end);
+        auto colon = line.find(':');
+        if (colon == std::string_view::npos) continue;
+        std::string_view value = line.substr(colon + 1);
+        while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+        request.headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+    }
+    const std::string length_text = request.header("Content-Length");
+    const std::size_t length = length_text.empty() ? 0 : std::stoul(length_text);
+    request.body = buffer.substr(head_end + 4);
+    while (request.body.size() < length) {
+        const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        request.body.append(chunk, static_cast<std::size_t>(got));
+    }
+    return true;
+}
+
+std::string response_text(const HttpResponse& response) {
+    std::string text = "HTTP/1.1 " + std::to_string(response.status) + " " +
+                       std::string(reason_for(response.status)) + "\r\n";
+    for (const auto& [name, value] : response.headers) text += name + ": " + value + "\r\n";
+    text += "Connection: close\r\n";
+    if (response.chunk_size == 0) {
+        text += "Content-Length: " + std::to_string(response.body.size()) + "\r\n\r\n" + response.body;
+        return text;
+    }
+    text += "Transfer-Encoding: chunked\r\n\r\n";
+    char size_text[32];
+    for (std::size_t at = 0; at < response.body.size(); at += response.chunk_size) {
+        const std::string_view piece = std::string_view(response.body).substr(at, response.chunk_size);
+        std::snprintf(size_text, sizeof size_text, "%zx\r\n", piece.size());
+        text.append(size_text).append(piece).append("\r\n");
+    }
+    return text + "0\r\n\r\n";
+}
+
+sockaddr_in loopback_any_port() {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    return address;
+}
+
+std::uint16_t bound_port(int fd) {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("getsockname failed");
+    return ntohs(address.sin_port);
+}
+
+}  // namespace
+
+std::string HttpRequest::header(std::string_view name) const {
+    for (const auto& [key, value] : headers)
+        if (same_name(key, name)) return value;
+    return {};
+}
+
+bool HttpRequest::has_header(std::string_view name) const {
+    return std::any_of(headers.begin(), headers.end(),
+                       [&](const auto& member) { return same_name(member.first, name); });
+}
+
+HttpResponse HttpResponse::json(std::string body, int status) {
+    HttpResponse response;
+    response.status = status;
+    response.headers = {{"Content-Type", "application/json; charset=utf-8"}};
+    response.body = std::move(body);
+    return response;
+}
+
+LoopbackServer::LoopbackServer(Handler handler) : handler_(std::move(handler)) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = loopback_any_port();
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 64) != 0 || ::pipe2(wake_pipe_, O_CLOEXEC) != 0)
+        throw std::runtime_error("loopback server could not listen");
+    port_ = bound_port(listener_);
+    acceptor_ = std::thread([this] { accept_loop(); });
+}
+
+LoopbackServer::~LoopbackServer() {
+    {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+        for (int fd : open_connections_) ::shutdown(fd, SHUT_RDWR);
+    }
+    stopped_changed_.notify_all();
+    const char wake = 1;
+    (void)!::write(wake_pipe_[1], &wake, 1);
+    acceptor_.join();
+    for (auto& worker : workers_) worker.join();
+    ::close(listener_);
+    ::close(wake_pipe_[0]);
+    ::close(wake_pipe_[1]);
+}
+
+std::string LoopbackServer::base_address() const {
+    return "http://127.0.0.1:" + std::to_string(port_);
+}
+
+std::vector<HttpRequest> LoopbackServer::requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+std::size_t LoopbackServer::connection_count() const {
+    std::lock_guard lock(mutex_);
+    return connections_;
+}
+
+void LoopbackServer::accept_loop() {
+    for (;;) {
+        pollfd watched[2] = {{listener_, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}};
+        if (::poll(watched, 2, -1) < 0 && errno != EINTR) return;
+        if (watched[1].revents) return;
+        if (!(watched[0].revents & POLLIN)) continue;
+        const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0) continue;
+        std::lock_guard lock(mutex_);
+        if (stopped_) {
+            ::close(connection);
+            return;
+        }
+        ++connections_;
+        open_connections_.insert(connection);
+        workers_.emplace_back([this, connection] { serve(connection); });
+    }
+}
+
+bool LoopbackServer::wait_unless_stopped(std::chrono::milliseconds delay) {
+    std::unique_lock lock(mutex_);
+    return !stopped_changed_.wait_for(lock, delay, [this] { return stopped_; });
+}
+
+void LoopbackServer::serve(int connection) {
+    HttpRequest request;
+    if (read_request(connection, request)) {
+        {
+            std::lock_guard lock(mutex_);
+            requests_.push_back(request);
+        }
+        const HttpResponse response = handler_(request);
+        if (response.never_answer) {
+            std::unique_lock lock(mutex_);
+            stopped_changed_.wait(lock, [this] { return stopped_; });
+        } else if (wait_unless_stopped(response.delay)) {
+            send_all(connection, response_text(response));
+        }
+    }
+    std::lock_guard lock(mutex_);
+    open_connections_.erase(connection);
+    ::close(connection);
+}
+
+ClosedPort::ClosedPort() {
+    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = loopback_any_port();
+    if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        throw std::runtime_error("could not reserve a loopback port");
+    port_ = bound_port(socket_);
+}
+
+ClosedPort::~ClosedPort() { ::close(socket_); }
+
+std::string ClosedPort::base_address() const {
+    return "http://127.0.0.1:" + std::to_string(port_);
+}
+
+}  // namespace halvora::testing
