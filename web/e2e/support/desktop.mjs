@@ -86,18 +86,16 @@ export async function startXvfb() {
   };
 }
 
-function sessionEnv({ display, root, extra }) {
-  const env = {
-    ...process.env,
-    DISPLAY: display,
-    HOME: path.join(root, "home"),
-    XDG_DATA_HOME: path.join(root, "data"),
-    XDG_CONFIG_HOME: path.join(root, "config"),
-    XDG_CACHE_HOME: path.join(root, "cache"),
-    GSK_RENDERER: "cairo",
-    NO_AT_BRIDGE: "1",
-    ...extra,
-  };
+function sessionEnv({ display, root, isolated, extra }) {
+  const folders = isolated
+    ? {
+        HOME: path.join(root, "home"),
+        XDG_DATA_HOME: path.join(root, "data"),
+        XDG_CONFIG_HOME: path.join(root, "config"),
+        XDG_CACHE_HOME: path.join(root, "cache"),
+      }
+    : {};
+  const env = { ...process.env, DISPLAY: display, ...folders, GSK_RENDERER: "cairo", ...extra };
   delete env.WAYLAND_DISPLAY;
   delete env.DBUS_SESSION_BUS_ADDRESS;
   return env;
@@ -107,12 +105,15 @@ function sessionEnv({ display, root, extra }) {
  * Starts the real app through WebKitWebDriver and waits for its page.
  * Options: `display` (from startXvfb), `env` (added to the app's environment), `recordExit`
  * (run the app through a wrapper that writes its exit status, for tests that close it),
- * `root` (reuse a temporary folder, e.g. to start again on the same vault).
+ * `root` (reuse a temporary folder, e.g. to start again on the same vault), `isolated` (false:
+ * the user's real folders, for the headless `make run`).
  */
-export async function launchApp({ display, env = {}, recordExit = false, root } = {}) {
+export async function launchApp({ display, env = {}, recordExit = false, root, isolated = true } = {}) {
   const ownRoot = root === undefined;
   root ??= await mkdtemp(path.join(os.tmpdir(), "halvora-desktop-"));
-  for (const dir of ["home", "data", "config", "cache"]) await mkdir(path.join(root, dir), { recursive: true });
+  if (isolated) {
+    for (const dir of ["home", "data", "config", "cache"]) await mkdir(path.join(root, dir), { recursive: true });
+  }
 
   let binary = appBinary();
   const exitFile = path.join(root, "exit-status");
@@ -131,7 +132,7 @@ export async function launchApp({ display, env = {}, recordExit = false, root } 
   const port = await freePort();
   // A session bus of its own, ended with the driver, so nothing is left running.
   const driverProcess = spawn("dbus-run-session", ["--", "WebKitWebDriver", `--port=${port}`], {
-    env: sessionEnv({ display, root, extra: env }),
+    env: sessionEnv({ display, root, isolated, extra: env }),
     stdio: ["ignore", "pipe", "pipe"],
     detached: true,
   });
@@ -159,8 +160,8 @@ export async function launchApp({ display, env = {}, recordExit = false, root } 
   const app = {
     driver,
     root,
-    dataDir: path.join(root, "data", "app.halvora.local"),
-    configDir: path.join(root, "config", "app.halvora.local"),
+    dataDir: isolated ? path.join(root, "data", "app.halvora.local") : undefined,
+    configDir: isolated ? path.join(root, "config", "app.halvora.local") : undefined,
     /** What the driver and the app wrote on their standard output and error so far. */
     output: () => output,
 
@@ -175,6 +176,15 @@ export async function launchApp({ display, env = {}, recordExit = false, root } 
         command,
         args ?? null,
       );
+    },
+
+    /**
+     * Clicks through the page's own DOM. With Debian's GTK 4 WebKit, WebDriver element clicks and
+     * input actions answer "unsupported operation" (the distribution builds WebDriver input
+     * support into its GTK 3 library only).
+     */
+    click(element) {
+      return driver.executeScript("arguments[0].click()", element);
     },
 
     /** Records console.error calls and content policy violations from now on. */
