@@ -60,7 +60,8 @@ void add_input_guards(GtkWindow* window) {
     g_signal_connect(wheel, "scroll", G_CALLBACK(swallow_zoom_scroll), nullptr);
     gtk_widget_add_controller(GTK_WIDGET(window), wheel);
 
-    GType drop_types[] = {GDK_TYPE_FILE_LIST, G_TYPE_FILE, G_TYPE_STRING};
+    // Files only: text dragged within the page must still reach the page's own fields.
+    GType drop_types[] = {GDK_TYPE_FILE_LIST, G_TYPE_FILE};
     const auto actions = static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_MOVE |
                                                      GDK_ACTION_LINK);
     GtkDropTarget* drops = gtk_drop_target_new(G_TYPE_INVALID, actions);

@@ -85,6 +85,8 @@ describe("one running app", () => {
       `location.href = "https://example.com/"`,
       `location.assign("file:///etc/passwd")`,
       `location.replace("halvora://elsewhere/index.html")`,
+      `location.href = "halvora://localhost.example/index.html"`,
+      `location.href = "halvora://user@localhost/index.html"`,
       `const link = document.createElement("a"); link.href = "http://127.0.0.1:11434/"; document.body.append(link); link.click(); link.remove()`,
       `window.__opened = window.open("https://example.com/")`,
       `const link = document.createElement("a"); link.href = "https://example.com/"; link.target = "_blank"; document.body.append(link); link.click(); link.remove()`,
@@ -129,6 +131,20 @@ describe("one running app", () => {
     assert.equal(existsSync(path.join(app.dataDir, "lioro-local-vault.v1.dpapi")), false);
     // The page's own road still works afterwards.
     assert.equal(typeof (await app.invoke("load_vault")).ok, "boolean");
+  });
+
+  test("keeps the page at least 980 × 680 and lets it grow", async () => {
+    const window = app.driver.manage().window();
+    const sizes = [
+      { asked: { width: 600, height: 400 }, inner: [980, 680] },
+      { asked: { width: 1500, height: 950 }, inner: [1500, 950] },
+      { asked: { width: 1280, height: 820 }, inner: [1280, 820] },
+    ];
+    for (const { asked, inner } of sizes) {
+      await window.setRect(asked);
+      await waitUntil(async () => (await app.driver.executeScript("return innerWidth")) === inner[0], 3000);
+      assert.deepEqual(await app.driver.executeScript("return [innerWidth, innerHeight]"), inner, JSON.stringify(asked));
+    }
   });
 
   test("answers run_local_prompt on a worker while a synchronous command runs", async (t) => {
