@@ -59,6 +59,10 @@ export async function startFakeOllama({
     set models(list) {
       state.models = list;
     },
+    /** While true, generate requests wait for release(). */
+    set holdGenerate(hold) {
+      state.holdGenerate = hold;
+    },
     /** Answers every held generate request, and stops holding new ones. */
     release() {
       state.holdGenerate = false;
