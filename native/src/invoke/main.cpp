@@ -4,8 +4,6 @@
 // from standard input, for a snapshot too large for a command line.
 #include <cstdio>
 #include <future>
-#include <iostream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +35,14 @@ private:
     std::promise<Answer> answer_;
 };
 
+// Whole blocks, not characters: a 12 MiB snapshot arrives this way.
+bool read_all(std::FILE* stream, std::string& out) {
+    char block[1 << 16];
+    std::size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, stream)) > 0) out.append(block, got);
+    return !std::ferror(stream);
+}
+
 void write_line(std::FILE* stream, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stream);
     std::fputc('\n', stream);
@@ -58,9 +64,7 @@ int main(int argc, char** argv) {
     const std::string_view command = argv[1];
     std::string args_json;
     if (argc == 3 && std::string_view(argv[2]) == "-") {
-        std::cin >> std::noskipws;
-        args_json.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        if (std::cin.bad()) {
+        if (!read_all(stdin, args_json)) {
             write_line(stderr, "halvora-invoke: could not read the arguments from standard input.");
             return 2;
         }
