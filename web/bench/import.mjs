@@ -90,6 +90,10 @@ async function freshPage(context, url) {
 
 async function importRun(context, url, profile) {
   const page = await freshPage(context, url);
+  // The same watch on the idle page first: on a busy machine timers slip even with no work.
+  const stopIdleWatch = await watchMainThread(page);
+  await page.waitForTimeout(2000);
+  const idleFreezeMs = await stopIdleWatch();
   const stopWatch = await watchMainThread(page);
   const result = await measured(profile, async () => {
     const start = Date.now();
@@ -101,7 +105,7 @@ async function importRun(context, url, profile) {
     );
     return Date.now() - start;
   });
-  return { ...result, longestFreezeMs: await stopWatch() };
+  return { ...result, longestFreezeMs: await stopWatch(), idleFreezeMs };
 }
 
 async function parseRun(context, url, profile) {
@@ -166,7 +170,9 @@ try {
   console.log(`import    file input → success notice  ${importMs.toFixed(0).padStart(6)} ms   peak RSS ${mib(median(imports.map((r) => r.peakBytes)))} (+${mib(median(imports.map((r) => r.growthBytes)))})`);
   console.log(`import / JSON.parse alone: ${(importMs / parseMs).toFixed(2)}×   (aim: within 1.5×)`);
   console.log(`import / file.text() + JSON.parse: ${(importMs / readParseMs).toFixed(2)}×`);
-  console.log(`longest page freeze during import: ${median(imports.map((r) => r.longestFreezeMs)).toFixed(0)} ms`);
+  console.log(
+    `longest page freeze during import: ${median(imports.map((r) => r.longestFreezeMs)).toFixed(0)} ms   (idle page, 2 s: ${median(imports.map((r) => r.idleFreezeMs)).toFixed(0)} ms)`,
+  );
 } finally {
   await context.close();
   await server.close();

@@ -35,7 +35,8 @@ function importInWorker(
       if (reply.type === "progress") {
         onProgress(reply.progress);
       } else if (reply.type === "done") {
-        finish();
+        // The worker closes itself, freeing its large heap on its own thread.
+        answered = true;
         resolve(reply.result);
       } else {
         finish();

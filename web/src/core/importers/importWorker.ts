@@ -7,6 +7,7 @@ import type { WorkerReply, WorkerRequest } from "./workerProtocol";
 const scope = self as unknown as {
   onmessage: ((event: MessageEvent<WorkerRequest>) => void) | null;
   postMessage(message: WorkerReply): void;
+  close(): void;
 };
 
 scope.onmessage = async (event) => {
@@ -16,6 +17,7 @@ scope.onmessage = async (event) => {
       scope.postMessage({ type: "progress", progress }),
     );
     scope.postMessage({ type: "done", result });
+    scope.close();
   } catch (failure) {
     scope.postMessage({ type: "failed", message: failure instanceof Error ? failure.message : String(failure) });
   }
