@@ -174,6 +174,21 @@ describe("one running app", () => {
     await waitUntil(async () => (await app.driver.executeScript("return window.__prompt")) !== "pending", 10000);
     assert.deepEqual(await app.driver.executeScript("return window.__prompt"), { value: "A reply from the worker." });
   });
+
+  test("drops an answer whose page has reloaded, and keeps answering the new page", async () => {
+    ollama.holdGenerate = true;
+    const before = ollama.requests.length;
+    await app.driver.executeScript(
+      `window.__HALVORA_BRIDGE__.invoke("run_local_prompt", { prompt: "Still there?", context: "" })`,
+    );
+    await waitUntil(() => ollama.requests.slice(before).some((r) => r.url === "/api/generate"), 5000);
+    await app.driver.navigate().refresh();
+    await app.waitForStartup();
+    ollama.release();
+    await sleep(500);
+    assert.equal(await app.driver.getCurrentUrl(), pageUrl);
+    assert.equal((await app.invoke("platform_status")).ok, true);
+  });
 });
 
 test("closing the window ends the app with status 0", async () => {
