@@ -66,6 +66,16 @@ inline std::string valid_snapshot(std::string_view extra_member = "") {
     return text + "}";
 }
 
+// The form the vault stores `text` in: compact, members by name.
+inline std::string stored_form(std::string_view text) {
+    simdjson::dom::parser parser;
+    auto parsed = json::parse(parser, text);
+    EXPECT_TRUE(parsed) << text.substr(0, 80);
+    std::string out;
+    if (parsed) json::write_compact(out, *parsed, json::MemberOrder::by_name);
+    return out;
+}
+
 // Parses `text` as the dispatcher would and saves it through `fs`.
 inline Status save_text(const AppHandle& app, FileSystem& fs, std::string_view text) {
     simdjson::dom::parser parser;
