@@ -95,7 +95,8 @@ function sessionEnv({ display, root, isolated, extra }) {
         XDG_CACHE_HOME: path.join(root, "cache"),
       }
     : {};
-  const env = { ...process.env, DISPLAY: display, ...folders, GSK_RENDERER: "cairo", ...extra };
+  // Cairo rendering saves memory under Xvfb; no accessibility bus, which nothing here reads.
+  const env = { ...process.env, DISPLAY: display, ...folders, GSK_RENDERER: "cairo", GTK_A11Y: "none", ...extra };
   delete env.WAYLAND_DISPLAY;
   delete env.DBUS_SESSION_BUS_ADDRESS;
   return env;
