@@ -126,6 +126,12 @@ TEST(EmbeddedTable, HoldsThePageAndAHashForEveryScriptBody) {
         EXPECT_EQ(table.script_hashes[i].size(), 53u);
         EXPECT_NE(page->content_security_policy->find(computed[i]), std::string::npos);
     }
+    // Binary files keep every byte too: the PNG signature up front and the end chunk last.
+    for (const Asset& asset : table.files) {
+        if (asset.content_type != "image/png") continue;
+        EXPECT_TRUE(asset.body.starts_with(std::string_view("\x89PNG\r\n\x1a\n", 8))) << asset.key;
+        EXPECT_TRUE(asset.body.ends_with(std::string_view("IEND\xae\x42\x60\x82", 8))) << asset.key;
+    }
 }
 
 }  // namespace
