@@ -8,6 +8,7 @@
 #include <string>
 
 #ifdef HALVORA_HAS_ICON
+extern "C" void halvora_icons_register_resource(void);
 extern "C" GResource* halvora_icons_get_resource(void);
 #endif
 
@@ -25,6 +26,8 @@ AppContext make_context() {
     AppContext context;
     context.assets = &assets::embedded_table();
 #ifdef HALVORA_HAS_ICON
+    // The compiled-in resource exists only once registered; registering it is thread-safe.
+    halvora_icons_register_resource();
     context.icons = halvora_icons_get_resource();
 #endif
     return context;

@@ -22,7 +22,8 @@ struct WindowSettings {
 struct AppContext {
     const assets::Table* assets = nullptr;
     WindowSettings window;
-    // The compiled-in window icon, or null in a build made before the artwork existed.
+    // The compiled-in window icon, already registered with GIO, or null in a build made
+    // before the artwork existed.
     GResource* icons = nullptr;
 };
 

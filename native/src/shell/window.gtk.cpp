@@ -73,7 +73,6 @@ void add_input_guards(GtkWindow* window) {
 
 void use_compiled_in_icon(const AppContext& context) {
     if (context.icons == nullptr) return;
-    g_resources_register(context.icons);
     gtk_icon_theme_add_resource_path(gtk_icon_theme_get_for_display(gdk_display_get_default()),
                                      icon_resource_path);
     gtk_window_set_default_icon_name(std::string(app_info::identifier).c_str());
