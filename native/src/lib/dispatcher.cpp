@@ -1,6 +1,7 @@
 #include "dispatcher.h"
 
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 
