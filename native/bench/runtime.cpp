@@ -35,6 +35,7 @@ void BM_BareLibcurlRequest(benchmark::State& state) {
         CURL* easy = curl_easy_init();
         curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_PROXY, "");
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
         if (curl_easy_perform(easy) != CURLE_OK) state.SkipWithError("request failed");
         curl_easy_cleanup(easy);

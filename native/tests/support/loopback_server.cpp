@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <cerrno>
 #include <cstdio>
 #include <stdexcept>
@@ -191,14 +192,24 @@ void LoopbackServer::accept_loop() {
         if (!(watched[0].revents & POLLIN)) continue;
         const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0) continue;
-        std::lock_guard lock(mutex_);
-        if (stopped_) {
-            ::close(connection);
-            return;
+        std::vector<std::thread> exited;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopped_) {
+                ::close(connection);
+                return;
+            }
+            ++connections_;
+            open_connections_.insert(connection);
+            auto done = std::partition(workers_.begin(), workers_.end(), [this](const std::thread& worker) {
+                return std::find(finished_.begin(), finished_.end(), worker.get_id()) == finished_.end();
+            });
+            std::move(done, workers_.end(), std::back_inserter(exited));
+            workers_.erase(done, workers_.end());
+            finished_.clear();
+            workers_.emplace_back([this, connection] { serve(connection); });
         }
-        ++connections_;
-        open_connections_.insert(connection);
-        workers_.emplace_back([this, connection] { serve(connection); });
+        for (auto& worker : exited) worker.join();
     }
 }
 
@@ -225,6 +236,7 @@ void LoopbackServer::serve(int connection) {
     std::lock_guard lock(mutex_);
     open_connections_.erase(connection);
     ::close(connection);
+    finished_.push_back(std::this_thread::get_id());
 }
 
 ClosedPort::ClosedPort() {

@@ -73,6 +73,9 @@ private:
     std::size_t connections_ = 0;
     std::set<int> open_connections_;
     std::vector<std::thread> workers_;
+    // Workers that have finished serving, joined at the next accept so a long benchmark run
+    // does not pile up thousands of exited threads.
+    std::vector<std::thread::id> finished_;
     std::thread acceptor_;
 };
 
