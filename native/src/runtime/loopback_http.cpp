@@ -93,17 +93,16 @@ CallOutcome call_loopback(const LoopbackCall& call) {
     const CURLcode result = curl_easy_perform(easy);
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    const auto failed = [&](CallFault fault) {
+        outcome.fault = fault;
+        outcome.body.clear();
+        return outcome;
+    };
     // The status decides before the body does: an error page is a failed request, whatever
     // its size.
-    if (status >= 400 || (!sink.overflowed && (result != CURLE_OK || status == 0))) {
-        outcome.body.clear();
-        return outcome;
-    }
-    if (sink.overflowed) {
-        outcome.body.clear();
-        outcome.fault = CallFault::oversized_body;
-        return outcome;
-    }
+    if (status >= 400) return failed(CallFault::request);
+    if (sink.overflowed) return failed(CallFault::oversized_body);
+    if (result != CURLE_OK || status == 0) return failed(CallFault::request);
     outcome.fault = CallFault::none;
     return outcome;
 }
