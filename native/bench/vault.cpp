@@ -1,0 +1,159 @@
+// Saving and loading a 12 MiB snapshot as the dispatcher does it (text in, durable sealed file
+// out, and back), beside the bare disk and cipher work the same run can do with those bytes.
+#include <algorithm>
+#include <utility>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <unistd.h>
+
+#include "lib/app_handle.h"
+#include "lib/json.h"
+#include "vault/file_system.h"
+#include "vault/vault_commands.h"
+#include "vault/vault_store.h"
+
+namespace {
+
+using namespace halvora;
+using Clock = std::chrono::steady_clock;
+
+constexpr int rounds = 15;
+
+double elapsed_ms(const std::function<void()>& work) {
+    auto start = Clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> times) {
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    return times[times.size() / 2];
+}
+
+// Medians of the work and of its baseline, run in turns so that the load other processes put
+// on the machine weighs on both alike. Each runs once first: first-touch costs belong to the
+// first call of a session, not to each.
+std::pair<double, double> paired_medians(const std::function<void()>& work, const std::function<void()>& baseline) {
+    work();
+    baseline();
+    std::vector<double> work_times, baseline_times;
+    for (int i = 0; i < rounds; ++i) {
+        baseline_times.push_back(elapsed_ms(baseline));
+        work_times.push_back(elapsed_ms(work));
+    }
+    return {median(work_times), median(baseline_times)};
+}
+
+// A snapshot shaped like a full vault: 2 sources, documents of mixed text up to the size limit,
+// 1000 people.
+std::string full_snapshot() {
+    std::string text = R"({"schemaVersion":1,"updatedAt":"2026-01-02T03:04:05.006Z","sources":[)";
+    for (const char* id : {"local-chatgpt", "local-photos"})
+        text += std::string(R"({"id":")") + id +
+                R"(","kind":"chatgpt","title":"ChatGPT export","summary":"Kept what you wrote.","state":"connected",)"
+                R"("recordCount":240,"documentCount":240,"connectedAt":"2026-01-02T03:04:05.006Z","privacy":{)"
+                R"("localOnly":true,"rawContentRetained":true,"remotePromptEligible":false,)"
+                R"("canDisconnectAndForget":true,"retentionSummary":"Only bounded text you wrote."}},)";
+    text.back() = ']';
+    text += R"(,"people":[)";
+    for (int i = 0; i < 1000; ++i)
+        text += R"({"id":"p)" + std::to_string(i) +
+                R"(","displayName":"Ana Souza","role":"friend","confidence":0.82,"userConfirmed":false,)"
+                R"("references":[{"sourceKind":"chatgpt","sourceId":"local-chatgpt","label":"Mentions","evidenceCount":3}],)"
+                R"("workingRead":"A steady friend."},)";
+    text.back() = ']';
+    text += R"(,"documents":[)";
+    const std::string line = "I wrote this on the train, caf\xc3\xa9 au lait \xc3\xa9t\xc3\xa9 \\\"quoted\\\"\\n ";
+    std::string body;
+    while (body.size() + line.size() < 3000) body += line;
+    const std::size_t limit = halvora::vault::max_plaintext_bytes - 4096;
+    for (int i = 0; i < 5000 && text.size() + body.size() + 200 < limit; ++i)
+        text += R"({"id":"chatgpt-)" + std::to_string(i) +
+                R"(","sourceId":"local-chatgpt","sourceKind":"chatgpt","title":"A message","preview":"I wrote this",)"
+                R"("body":")" + body + R"(","tags":["local","chatgpt","user-authored"],"updatedAt":null,"localOnly":true},)";
+    text.back() = ']';
+    return text + "}";
+}
+
+void durable_raw_write(const std::filesystem::path& file, const std::string& bytes) {
+    auto& fs = halvora::vault::system_file_system();
+    auto temporary = file;
+    temporary += ".tmp";
+    if (halvora::vault::durable_replace(fs, temporary, file, bytes) !=
+        halvora::vault::ReplaceOutcome::done)
+        std::abort();
+}
+
+}  // namespace
+
+int main() {
+    std::filesystem::path root = std::filesystem::current_path() / "build" / "bench-vault";
+    if (!std::filesystem::exists(std::filesystem::current_path() / "build")) root = std::filesystem::temp_directory_path() / "bench-vault";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "raw");
+    AppHandle app{[&] { return Result<std::filesystem::path>(root / "data"); },
+                  [&] { return Result<std::filesystem::path>(root / "config"); }};
+
+    const std::string snapshot = full_snapshot();
+    simdjson::dom::parser dispatcher_parser;
+
+    auto save = [&] {
+        auto parsed = json::parse(dispatcher_parser, snapshot);
+        if (!parsed || !vault::save_vault(app, *parsed)) std::abort();
+    };
+    save();
+    const std::string file_bytes = [&] {
+        std::string bytes;
+        auto& fs = vault::system_file_system();
+        if (!fs.read_all(root / "data" / vault::vault_file_name, bytes)) std::abort();
+        return bytes;
+    }();
+    std::size_t plaintext_size = 0;
+    auto load = [&] {
+        auto loaded = vault::load_vault(app);
+        if (!loaded) std::abort();
+        plaintext_size = loaded->size();
+    };
+
+    // Baselines: the same bytes written durably, and read back and decrypted.
+    unsigned char key[crypto_aead_xchacha20poly1305_ietf_KEYBYTES];
+    if (sodium_init() < 0) return 1;
+    randombytes_buf(key, sizeof key);
+    unsigned char nonce[crypto_aead_xchacha20poly1305_ietf_NPUBBYTES] = {};
+    std::string sealed(snapshot.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES, '\0');
+    unsigned long long sealed_size = 0;
+    crypto_aead_xchacha20poly1305_ietf_encrypt(reinterpret_cast<unsigned char*>(sealed.data()), &sealed_size,
+                                               reinterpret_cast<const unsigned char*>(snapshot.data()), snapshot.size(),
+                                               nullptr, 0, nullptr, nonce, key);
+    durable_raw_write(root / "raw" / "sealed", sealed);
+    std::string read_back, opened(snapshot.size(), '\0');
+    auto raw_read_and_decrypt = [&] {
+        if (!vault::system_file_system().read_all(root / "raw" / "sealed", read_back)) std::abort();
+        unsigned long long opened_size = 0;
+        if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(opened.data()), &opened_size,
+                                                       nullptr, reinterpret_cast<const unsigned char*>(read_back.data()),
+                                                       read_back.size(), nullptr, 0, nonce, key) != 0)
+            std::abort();
+    };
+
+    auto [save_ms, raw_write_ms] = paired_medians(save, [&] { durable_raw_write(root / "raw" / "written", file_bytes); });
+    auto [load_ms, raw_read_ms] = paired_medians(load, raw_read_and_decrypt);
+
+    std::printf("vault snapshot: %.2f MiB of JSON, %.2f MiB sealed file, median of %d rounds\n",
+                plaintext_size / 1048576.0, file_bytes.size() / 1048576.0, rounds);
+    std::printf("%-46s %9s %9s %8s %s\n", "operation", "ms", "baseline", "ratio", "aim");
+    std::printf("%-46s %9.1f %9.1f %7.2fx %s\n", "save (parse+check+write+seal+durable replace)", save_ms, raw_write_ms,
+                save_ms / raw_write_ms, "<= 3x raw write+fsync+rename+dir fsync");
+    std::printf("%-46s %9.1f %9.1f %7.2fx %s\n", "load (read+open+parse+check)", load_ms, raw_read_ms,
+                load_ms / raw_read_ms, "<= 2x raw read+decrypt");
+    std::filesystem::remove_all(root);
+    return 0;
+}
