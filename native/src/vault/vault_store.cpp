@@ -23,6 +23,15 @@ Scratch& scratch() {
     return buffers;
 }
 
+// After an oversized snapshot or file the scratch would keep its peak for the whole session.
+struct ScratchTrim {
+    Scratch& buffers;
+    ~ScratchTrim() {
+        for (std::string* buffer : {&buffers.plaintext, &buffers.file_bytes})
+            if (buffer->capacity() > 2 * max_plaintext_bytes) std::string().swap(*buffer);
+    }
+};
+
 bool names_regular_file(const std::filesystem::path& path) {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -43,6 +52,7 @@ Result<std::string> load_vault(const AppHandle& app, FileSystem& fs) {
     if (!names_regular_file(*path)) return std::string("null");
 
     Scratch& buffers = scratch();
+    ScratchTrim trim{buffers};
     if (!fs.read_all(*path, buffers.file_bytes)) return fail("Lioro could not read the encrypted vault.");
 
     // The result is handed over whole, so it gets a buffer of its own.
@@ -62,6 +72,7 @@ Status save_vault(const AppHandle& app, FileSystem& fs, simdjson::dom::element s
     if (auto valid = validate_snapshot(snapshot); !valid) return valid;
 
     Scratch& buffers = scratch();
+    ScratchTrim trim{buffers};
     buffers.plaintext.clear();
     try {
         json::write_compact(buffers.plaintext, snapshot, json::MemberOrder::by_name);
