@@ -1,13 +1,13 @@
 // Writes a synthetic conversations.json of about the requested size, shaped like a real
 // export: many conversations, each a mapping of system, user, assistant and tool nodes, with
-// some text outside ASCII. The same seed always gives the same bytes.
+// some text outside ASCII. The same starting state always gives the same bytes.
 import { createWriteStream, existsSync, mkdirSync, statSync } from "node:fs";
 import { dirname } from "node:path";
 
 const words = ["plans", "weekend", "garden", "café", "Zürich", "résumé", "🌿", "morning", "letter", "新年", "notes", "walk", "budget", "recipe", "train"];
 
-function* rng(seed) {
-  let x = seed >>> 0;
+function* rng(start) {
+  let x = start >>> 0;
   for (;;) {
     x ^= x << 13;
     x >>>= 0;
