@@ -83,6 +83,12 @@ describe("forgetSource", () => {
     );
     expect(after.people).toEqual([expect.objectContaining({ id: "odd", references: [] })]);
   });
+
+  it("does not stop at person entries or references that are not objects", () => {
+    const people = [null, 5, { ...person("kept", [["photos", "local-photos"]]), references: [null, { sourceId: "local-chatgpt" }] }];
+    const after = forgetSource(snapshotOf({ people: people as unknown as PersonRecord[] }), "local-chatgpt", NOW);
+    expect(after.people).toEqual([expect.objectContaining({ id: "kept", references: [null] })]);
+  });
 });
 
 describe("isSnapshotValid", () => {

@@ -76,6 +76,10 @@ export function isoTime(now: Date): string {
   return now.toISOString();
 }
 
+function isObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
 export function createEmptySnapshot(now: Date): VaultSnapshot {
   return { schemaVersion: 1, updatedAt: isoTime(now), sources: [], documents: [], people: [] };
 }
@@ -92,8 +96,14 @@ export function mergeImport(snapshot: VaultSnapshot, result: ImportResult, now: 
 
 // A stored person whose references are missing or malformed is read as having none: it then
 // survives a forget only when the user confirmed it, the same as any other unreferenced person.
+// The vault accepts person entries of any form, so even a null entry must not stop a forget.
 export function personReferences(person: PersonRecord): PersonReference[] {
-  return Array.isArray(person.references) ? person.references : [];
+  return isObject(person) && Array.isArray(person.references) ? person.references : [];
+}
+
+// A malformed reference names no source, so it points at nothing that a forget removes.
+function pointsAway(ref: unknown, sourceId: string, kinds: ReadonlySet<unknown>): boolean {
+  return !isObject(ref) || (ref.sourceId !== sourceId && !kinds.has(ref.sourceKind));
 }
 
 export function forgetSource(snapshot: VaultSnapshot, sourceId: string, now: Date): VaultSnapshot {
@@ -105,9 +115,7 @@ export function forgetSource(snapshot: VaultSnapshot, sourceId: string, now: Dat
   const people = snapshot.people
     .map((person) => ({
       ...person,
-      references: personReferences(person).filter(
-        (ref) => ref.sourceId !== sourceId && !forgottenKinds.has(ref.sourceKind),
-      ),
+      references: personReferences(person).filter((ref) => pointsAway(ref, sourceId, forgottenKinds)),
     }))
     .filter((person) => person.references.length > 0 || person.userConfirmed === true);
   return {
@@ -117,10 +125,6 @@ export function forgetSource(snapshot: VaultSnapshot, sourceId: string, now: Dat
     documents: snapshot.documents.filter((doc) => doc.sourceId !== sourceId),
     people,
   };
-}
-
-function isObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
 function isValidSource(value: unknown): boolean {
