@@ -228,19 +228,24 @@ TEST(GenerateReply, EachFailureGivesItsSentence) {
 
 TEST(LoopbackClient, IgnoresProxiesFromTheEnvironment) {
     LoopbackServer proxy([](const HttpRequest&) { return HttpResponse::json(R"({"models":[]})"); });
-    FakeOllama ollama;
-    ScopedEnv http_proxy("http_proxy", proxy.base_address());
-    ScopedEnv all_proxy("ALL_PROXY", proxy.base_address());
     ScopedEnv no_proxy("no_proxy", std::nullopt);
     ScopedEnv no_proxy_upper("NO_PROXY", std::nullopt);
-
-    auto models = list_local_models(ollama.server.base_address(), milliseconds(1'000));
-    ASSERT_TRUE(models) << models.message();
-    EXPECT_EQ(models->size(), 1u);
-    auto reply = generate_reply(ollama.server.base_address(), milliseconds(1'000), "gemma3:4b", "s", "p");
-    ASSERT_TRUE(reply) << reply.message();
+    ScopedEnv no_http_proxy("http_proxy", std::nullopt);
+    ScopedEnv no_all_proxy("all_proxy", std::nullopt);
+    ScopedEnv no_all_proxy_upper("ALL_PROXY", std::nullopt);
+    // One variable at a time: libcurl prefers http_proxy, so with both set ALL_PROXY would
+    // never be consulted and a leak through it would go unseen.
+    for (const char* variable : {"http_proxy", "ALL_PROXY"}) {
+        FakeOllama ollama;
+        ScopedEnv proxied(variable, proxy.base_address());
+        auto models = list_local_models(ollama.server.base_address(), milliseconds(1'000));
+        ASSERT_TRUE(models) << variable << ": " << models.message();
+        EXPECT_EQ(models->size(), 1u) << variable;
+        auto reply = generate_reply(ollama.server.base_address(), milliseconds(1'000), "gemma3:4b", "s", "p");
+        ASSERT_TRUE(reply) << variable << ": " << reply.message();
+        EXPECT_EQ(ollama.server.requests().size(), 2u) << variable;
+    }
     EXPECT_EQ(proxy.connection_count(), 0u);
-    EXPECT_EQ(ollama.server.requests().size(), 2u);
 }
 
 }  // namespace
