@@ -2,7 +2,7 @@
 // a scripted Ollama on 127.0.0.1:11434.
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
-import { mkdtemp, readFile, rm } from "node:fs/promises";
+import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -10,16 +10,67 @@ import { By, until } from "selenium-webdriver";
 import { launchApp, repoRoot, startXvfb } from "../support/desktop.mjs";
 import { startFakeOllama } from "../support/fakeOllama.mjs";
 
-const exportFile = path.resolve(
-  repoRoot,
-  "../shared/fixtures/chatgpt-export/real-2024-browsing-two-conversations-unicode-escapes.json",
-);
 const vaultName = "lioro-local-vault.v1.dpapi";
 const servedModel = "local-lioro-deep:latest";
 const reply = "Here is what I see.\nTwo lines, kept apart.";
 
-// Words that only the imported export or the snapshot's own layout could put in the file.
-const plaintextMarks = ["fuel consumption", "intervals", "Web Search", "local-chatgpt", "schemaVersion", "user-authored"];
+// Words that the snapshot's own layout puts in every stored vault.
+const layoutMarks = ["local-chatgpt", "schemaVersion", "user-authored"];
+
+// A real export from the shared fixtures, when this checkout sits beside them.
+const sharedExport = {
+  file: path.resolve(repoRoot, "../shared/fixtures/chatgpt-export/real-2024-browsing-two-conversations-unicode-escapes.json"),
+  messages: 5,
+  // Words of its titles and of what the user wrote, which may only ever be stored sealed.
+  plaintext: ["fuel consumption", "intervals", "Web Search"],
+  kept: ["What about 10 year old model", "give me code in C#"],
+  left: ["The fuel consumption of a Volkswagen Transporter", "Certainly!"],
+};
+
+// A small export of this suite's own, so the road from file input to sealed vault is walked in
+// any checkout: two conversations, three user messages, and assistant, tool and system text
+// that must stay out.
+function message(id, role, text, time) {
+  return {
+    id,
+    author: { role, name: role === "tool" ? "browser" : null, metadata: {} },
+    create_time: time,
+    content: { content_type: "text", parts: [text] },
+    status: "finished_successfully",
+  };
+}
+
+function conversation(title, time, messages) {
+  const mapping = { root: { id: "root", message: null, parent: null, children: [messages[0].id] } };
+  messages.forEach((entry, index) => {
+    mapping[entry.id] = {
+      id: entry.id,
+      message: entry,
+      parent: index === 0 ? "root" : messages[index - 1].id,
+      children: index + 1 < messages.length ? [messages[index + 1].id] : [],
+    };
+  });
+  return { title, create_time: time, update_time: time + 60, mapping, current_node: messages.at(-1).id };
+}
+
+const ownExport = {
+  messages: 3,
+  plaintext: ["marmalade", "Zoë’s orchard", "Lighthouse trivia"],
+  kept: ["Plan a marmalade picnic at Zoë’s orchard", "Which lighthouse keeps its lamp lit longest?"],
+  left: ["Quince marmalade sets best", "search results for lighthouses", "You are a helpful assistant"],
+  text: JSON.stringify([
+    conversation("Marmalade weekend", 1718000000, [
+      message("s1", "system", "You are a helpful assistant", null),
+      message("u1", "user", "Plan a marmalade picnic at Zoë’s orchard", 1718000010),
+      message("a1", "assistant", "Quince marmalade sets best when cooled slowly.", 1718000020),
+      message("u2", "user", "And what should I bring to drink?", 1718000030),
+    ]),
+    conversation("Lighthouse trivia", 1717000000, [
+      message("u3", "user", "Which lighthouse keeps its lamp lit longest?", 1717000010),
+      message("t1", "tool", "search results for lighthouses", 1717000020),
+    ]),
+  ]),
+};
 
 // This WebKitWebDriver cannot synthesize pointer or key input, so controls are activated the way
 // assistive technology does it (a DOM click) and text arrives as input events; files still go
@@ -82,11 +133,13 @@ function page(driver) {
   };
 }
 
-describe("the screens in the real app", { skip: !existsSync(exportFile) && "the shared export fixtures are absent" }, () => {
+describe("the screens in the real app", () => {
   let xvfb;
   let ollama;
   let root;
   let app;
+  // The export most recently imported; the later steps read their expectations from it.
+  let imported;
 
   before(async () => {
     xvfb = await startXvfb();
@@ -96,6 +149,8 @@ describe("the screens in the real app", { skip: !existsSync(exportFile) && "the 
     });
     // One folder for the whole suite, so a second launch finds the first one's vault.
     root = await mkdtemp(path.join(os.tmpdir(), "halvora-screens-"));
+    ownExport.file = path.join(root, "conversations.json");
+    await writeFile(ownExport.file, ownExport.text);
   });
 
   after(async () => {
@@ -116,6 +171,31 @@ describe("the screens in the real app", { skip: !existsSync(exportFile) && "the 
     return (await app.watched()).filter((entry) => entry.kind === "securitypolicyviolation" || entry.kind === "console.error");
   }
 
+  // Picks the export through the real file input, then checks what reached the disk: the vault
+  // file holds nothing of it in the clear, and the vault keeps only the user's own words.
+  async function importAndCheckSeal(exported) {
+    const view = page(app.driver);
+    await view.nav("Context");
+    const input = await app.driver.findElement(By.css("input[data-chooser='export']"));
+    await input.sendKeys(exported.file);
+    await view.waitForText(".notice.safe p", new RegExp(`^${exported.messages} user-authored messages came home\\.`), 30000);
+    assert.equal(await view.textOf(".source-card.connected .record-count"), `${exported.messages} local records`);
+
+    const sealed = (await readFile(path.join(app.dataDir, vaultName))).toString("utf8");
+    for (const mark of [...exported.plaintext, ...layoutMarks]) {
+      assert.ok(!sealed.includes(mark), `the vault file holds "${mark}" in the clear`);
+    }
+    const stored = await app.invoke("load_vault", {});
+    assert.equal(stored.ok, true);
+    const bodies = stored.value.documents.map((document) => document.body);
+    assert.equal(bodies.length, exported.messages);
+    for (const words of exported.kept) assert.ok(bodies.some((body) => body.includes(words)), `"${words}" was kept`);
+    for (const words of exported.left) assert.ok(!bodies.some((body) => body.includes(words)), `"${words}" was not left out`);
+    imported = exported;
+    await app.screenshot("screens-context-imported");
+    assert.deepEqual(await problems(), []);
+  }
+
   it("shows the served model on the runtime card and its lane", async () => {
     const view = await start();
     await view.nav("Models");
@@ -128,19 +208,14 @@ describe("the screens in the real app", { skip: !existsSync(exportFile) && "the 
   });
 
   it("seals an imported export on disk with nothing of it in the clear", async () => {
-    const view = page(app.driver);
-    await view.nav("Context");
-    const input = await app.driver.findElement(By.css("input[data-chooser='export']"));
-    await input.sendKeys(exportFile);
-    await view.waitForText(".notice.safe p", /^5 user-authored messages came home\./, 30000);
-    assert.equal(await view.textOf(".source-card.connected .record-count"), "5 local records");
-    await app.screenshot("screens-context-imported");
-
-    const sealed = await readFile(path.join(app.dataDir, vaultName));
-    const asText = sealed.toString("latin1");
-    for (const mark of plaintextMarks) assert.ok(!asText.includes(mark), `the vault file holds "${mark}" in the clear`);
-    assert.deepEqual(await problems(), []);
+    await importAndCheckSeal(ownExport);
   });
+
+  it(
+    "replaces it with a real ChatGPT export, sealed the same way",
+    { skip: !existsSync(sharedExport.file) && `the shared export fixture is absent: ${sharedExport.file}` },
+    () => importAndCheckSeal(sharedExport),
+  );
 
   it("sends a message with the context digest and shows the reply", async () => {
     const view = page(app.driver);
@@ -172,7 +247,7 @@ describe("the screens in the real app", { skip: !existsSync(exportFile) && "the 
     app = undefined;
     const view = await start();
     await view.nav("Context");
-    await view.waitForText(".source-card.connected .record-count", "5 local records");
+    await view.waitForText(".source-card.connected .record-count", `${imported.messages} local records`);
     assert.equal(await view.textOf(".nav-item .badge"), "1");
 
     await view.press("Disconnect & forget", view.card("Private ChatGPT"));
