@@ -9,7 +9,9 @@
 namespace halvora::vault {
 
 int FileSystem::create(const std::filesystem::path& file, bool exclusive) {
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (exclusive ? O_EXCL : O_TRUNC);
+    // O_NONBLOCK: opening a FIFO planted at the name would otherwise wait for a reader forever,
+    // freezing the window; it changes nothing for a regular file.
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (exclusive ? O_EXCL : O_TRUNC);
     int fd;
     do fd = ::open(file.c_str(), flags, 0600);
     while (fd < 0 && errno == EINTR);

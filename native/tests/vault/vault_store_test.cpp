@@ -183,7 +183,7 @@ TEST(VaultStore, ALeftOverTemporaryFileIsIgnoredAndRewritten) {
 
 // --- faults ----------------------------------------------------------------------------------
 
-enum class Step { create, write, sync, close, rename, sync_directory, none };
+enum class Step { create, write, sync, close, rename, sync_directory, read, none };
 
 // The real file system, failing one step of the vault's file work.
 class FailingFileSystem : public FileSystem {
@@ -207,10 +207,36 @@ public:
     bool sync_directory(const std::filesystem::path& directory) override {
         return step_ != Step::sync_directory && FileSystem::sync_directory(directory);
     }
+    bool read_all(const std::filesystem::path& file, std::string& bytes) override {
+        return step_ != Step::read && FileSystem::read_all(file, bytes);
+    }
 
 private:
     Step step_;
 };
+
+TEST(VaultStoreFaults, AVaultThatCannotBeReadGivesItsSentenceAndStays) {
+    TempFolders folders;
+    ASSERT_EQ(save(folders, valid_snapshot()), "saved");
+    const std::string before = read_file(folders.vault_file());
+    FailingFileSystem failing(Step::read);
+    auto loaded = load_vault(folders.app, failing);
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.message(), "Lioro could not read the encrypted vault.");
+    EXPECT_EQ(read_file(folders.vault_file()), before);
+}
+
+// A FIFO at the temporary path has no reader: a save that opened it blocking would never return.
+TEST(VaultStoreFaults, AFifoAtTheTemporaryPathFailsTheSaveInsteadOfWaiting) {
+    TempFolders folders;
+    ASSERT_EQ(save(folders, valid_snapshot()), "saved");
+    const std::string before = read_file(folders.vault_file());
+    ASSERT_EQ(::mkfifo(folders.temporary_file().c_str(), 0600), 0);
+    ::alarm(30);  // a regression ends the test program instead of hanging it
+    EXPECT_EQ(save(folders, valid_snapshot(R"("note":"new")")), "Lioro could not write the encrypted vault update.");
+    ::alarm(0);
+    EXPECT_EQ(read_file(folders.vault_file()), before);
+}
 
 TEST(VaultStoreFaults, AFailedStepLeavesThePreviousVaultByteForByte) {
     struct Case {
