@@ -55,6 +55,14 @@ for (const viewport of viewports) {
           wide: document.scrollingElement.scrollWidth - window.innerWidth,
         }));
         assert.deepEqual(overflow, { page: 0, wide: 0 }, `${label} scrolls the page`);
+        // Line icons are drawn between 13 and 22 px; only the empty page's icon is larger.
+        const offSize = await page.evaluate(() =>
+          [...document.querySelectorAll("svg.lucide")]
+            .filter((icon) => !icon.matches(".empty-page > svg"))
+            .map((icon) => Math.round(icon.getBoundingClientRect().width))
+            .filter((width) => width < 13 || width > 22),
+        );
+        assert.deepEqual(offSize, [], `${label} draws icons outside 13 to 22 px`);
       }
       const sidebar = await page.locator(".sidebar").evaluate((el) => el.getBoundingClientRect().width);
       assert.equal(Math.round(sidebar), viewport.width > 1080 ? 224 : 198);

@@ -34,7 +34,7 @@ export function Composer({ value, sending, placeholder, statusLine, onChange, on
         </button>
       </div>
       <span className="composer-status">
-        <Lock size={12} aria-hidden="true" />
+        <Lock size={13} aria-hidden="true" />
         {statusLine}
       </span>
     </div>

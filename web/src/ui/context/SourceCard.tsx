@@ -23,7 +23,7 @@ export function SourceCard({ entry, receipt }: SourceCardProps) {
       <h3 id={headingId}>{entry.title}</h3>
       <p>{receipt ? receipt.summary : entry.promise}</p>
       <div className="retention">
-        <Lock size={12} aria-hidden="true" />
+        <Lock size={13} aria-hidden="true" />
         <span>{receipt ? receipt.privacy.retentionSummary : entry.retention}</span>
       </div>
       <div className="source-actions">
@@ -37,7 +37,7 @@ function StatePill({ connected, gated }: { connected: boolean; gated: boolean })
   if (connected) {
     return (
       <span className="state connected">
-        <Check size={11} aria-hidden="true" />
+        <Check size={13} aria-hidden="true" />
         Local only
       </span>
     );

@@ -26,7 +26,7 @@ export function PeopleList({ people, synthetic, selectedId, query, onQuery, onSe
       </label>
       {synthetic && (
         <p className="sample-note">
-          <WandSparkles size={12} aria-hidden="true" />
+          <WandSparkles size={13} aria-hidden="true" />
           Synthetic people, just for the tour
         </p>
       )}
