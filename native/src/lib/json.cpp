@@ -1,6 +1,7 @@
 #include "json.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -17,15 +18,24 @@ using simdjson::dom::element_type;
 constexpr std::uint64_t ones = 0x0101010101010101ULL;
 constexpr std::uint64_t highs = 0x8080808080808080ULL;
 
-// True when any of the eight bytes is a quote, a backslash or a control character. Bytes of
-// 0x80 and above never count, so UTF-8 text goes through untouched.
-inline bool word_needs_escape(std::uint64_t w) {
+// The top bit of each byte that may be a quote, a backslash or a control character; zero when
+// none of the eight is. Bytes of 0x80 and above never count, so UTF-8 text goes through
+// untouched. Only the lowest flag is certain: a borrow can raise false flags above it.
+inline std::uint64_t escape_flags(std::uint64_t w) {
     std::uint64_t below_space = (w - ones * 0x20) & ~w;
     std::uint64_t quote = w ^ (ones * '"');
     std::uint64_t backslash = w ^ (ones * '\\');
     std::uint64_t has_quote = (quote - ones) & ~quote;
     std::uint64_t has_backslash = (backslash - ones) & ~backslash;
-    return ((below_space | has_quote | has_backslash) & highs) != 0;
+    return (below_space | has_quote | has_backslash) & highs;
+}
+
+// Clean bytes before the first one to look at in a word with flags. Document bodies carry an
+// escape every few dozen bytes: jumping straight to it beats stepping through the word.
+inline std::size_t clean_prefix(std::uint64_t flags) {
+    if constexpr (std::endian::native == std::endian::little)
+        return static_cast<std::size_t>(std::countr_zero(flags)) / 8;
+    return 0;
 }
 
 inline bool byte_needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
@@ -251,10 +261,12 @@ void write_string(std::string& out, std::string_view text) {
         if (i + 8 <= size) {
             std::uint64_t word;
             std::memcpy(&word, data + i, 8);
-            if (!word_needs_escape(word)) {
+            std::uint64_t flags = escape_flags(word);
+            if (flags == 0) {
                 i += 8;
                 continue;
             }
+            i += clean_prefix(flags);
         }
         auto c = static_cast<unsigned char>(data[i]);
         if (byte_needs_escape(c)) {

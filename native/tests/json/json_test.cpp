@@ -183,6 +183,30 @@ TEST(JsonWrite, EscapedStringsParseBackToTheSameBytes) {
     EXPECT_EQ(std::string(parsed->get_string().value()), every_byte);
 }
 
+// The writer skips clean eight-byte words and jumps to the first byte to escape in the others:
+// every position in and across a word, alone or followed closely by another, must come back.
+TEST(JsonWrite, EscapesAtEveryPositionOfAWordParseBack) {
+    simdjson::dom::parser parser;
+    for (char special : {'"', '\\', '\n', '\x01', '\x1f'}) {
+        for (std::size_t at = 0; at < 24; ++at) {
+            for (std::size_t gap : {std::size_t{0}, std::size_t{1}, std::size_t{7}}) {
+                std::string text(24, 'a');
+                text.replace(8, 4, "\xc3\xa9\xc3\xa9");  // bytes above 0x7f never count as escapes
+                std::size_t second = at + 1 + gap;
+                auto in_letters = [](std::size_t position) { return position >= 8 && position < 12; };
+                if (in_letters(at) || in_letters(second)) continue;
+                text[at] = special;
+                if (second < text.size()) text[second] = '"';
+                std::string written;
+                write_string(written, text);
+                auto parsed = parse(parser, written);
+                ASSERT_TRUE(parsed) << written;
+                EXPECT_EQ(std::string(parsed->get_string().value()), text) << "at " << at << " gap " << gap;
+            }
+        }
+    }
+}
+
 TEST(JsonWrite, IndentedFormSortsMembersAndPutsEachOnItsOwnLine) {
     Value request(Object{
         {"think", false},
