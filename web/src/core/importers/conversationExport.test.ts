@@ -40,6 +40,7 @@ describe("normalizeText", () => {
     ["cuts last, so a trailing space may stay", "ab   cd", 3, "ab "],
     ["non-strings give the empty text", 42, 100, ""],
     ["a cut inside a surrogate pair drops the lone half", "a😀b", 2, "a"],
+    ["a lone surrogate becomes U+FFFD", "a\ud83d b \ude00c 😀", 100, "a\ufffd b \ufffdc 😀"],
   ])("%s", (_name, value, limit, expected) => {
     expect(normalizeText(value, limit)).toBe(expected);
   });

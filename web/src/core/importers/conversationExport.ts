@@ -47,9 +47,14 @@ export function cutUnits(text: string, limit: number): string {
   return last >= 0xd800 && last <= 0xdbff ? cut.slice(0, -1) : cut;
 }
 
+// A lone surrogate (an escape such as \ud83d in the export) is not Unicode: the vault cannot
+// store it, and one such character would fail the whole import's save.
+const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
+
 export function normalizeText(value: unknown, limit: number): string {
   if (typeof value !== "string") return "";
-  return cutUnits(value.replace(WHITESPACE_RUN, " ").replace(EDGE_SPACE, ""), limit);
+  const cut = cutUnits(value.replace(WHITESPACE_RUN, " ").replace(EDGE_SPACE, ""), limit);
+  return cut.replace(LONE_SURROGATE, "\uFFFD");
 }
 
 export function messageText(message: JsonObject): string {
