@@ -147,6 +147,15 @@ describe("readConversationExport", () => {
     expect(result.warnings).toEqual([exportTexts.excludedWarning]);
   });
 
+  it("reads whole-number node names first in numeric order, even past 2^32, then the rest in file order", () => {
+    const mapping = JSON.parse(
+      '{"b":1,"99999999999":2,"4294967295":3,"10":4,"01":5,"2":6,"-1":7}',
+      (_key, value) => (typeof value === "number" ? msg("user", [`n${value}`]) : value),
+    );
+    const bodies = readConversationExport([{ mapping }], NOW).documents.map((d) => d.body);
+    expect(bodies).toEqual(["n6", "n4", "n3", "n2", "n1", "n5", "n7"]);
+  });
+
   it("keeps the first 240 of 300, counts all, and warns in order", () => {
     const result = readConversationExport(
       [conversation([...userMessages(300), msg(undefined, ["no author"])])],

@@ -113,6 +113,19 @@ function messageTime(message: JsonObject, conversation: JsonObject): string | nu
   return null;
 }
 
+const WHOLE_NUMBER = /^(?:0|[1-9][0-9]*)$/;
+
+// Whole-number names first, in rising numeric order, then the rest in file order. JSON.parse
+// does this by itself only for names below 2^32 - 1; larger ones it leaves in file order.
+function mappingNodes(mapping: JsonObject): unknown[] {
+  const numbered: string[] = [];
+  const named: string[] = [];
+  for (const name of Object.keys(mapping)) (WHOLE_NUMBER.test(name) ? numbered : named).push(name);
+  // Without leading zeros, a longer name is the larger number.
+  numbered.sort((a, b) => a.length - b.length || (a < b ? -1 : a > b ? 1 : 0));
+  return [...numbered, ...named].map((name) => mapping[name]);
+}
+
 function plural(count: number, word: string): string {
   return count === 1 ? word : `${word}s`;
 }
@@ -128,9 +141,7 @@ export function readConversationExport(value: unknown, now: Date): ImportResult 
     const title = normalizeText(conversation.title, TITLE_UNITS) || exportTexts.untitled;
     const mapping = conversation.mapping;
     if (!isObject(mapping)) continue;
-    // Object.values follows JSON.parse's member order: integer-like names first, in rising
-    // order, then the rest as they stood in the file.
-    for (const node of Object.values(mapping)) {
+    for (const node of mappingNodes(mapping)) {
       if (!isObject(node) || !isObject(node.message)) continue;
       const message = node.message;
       const author = message.author;
