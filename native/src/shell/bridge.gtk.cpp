@@ -139,7 +139,7 @@ void Bridge::attach(WebKitWebView* view) {
     view_ = view;
     WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
     // Only our own page gets the key: other frames and other origins never see the script.
-    const char* allowed[] = {"halvora://localhost/*", nullptr};
+    const char* allowed[] = {page_url_pattern, nullptr};
     UserScriptPtr script(webkit_user_script_new(
         bridge_script(key_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr));

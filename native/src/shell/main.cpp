@@ -70,6 +70,7 @@ void on_activate(GtkApplication* application, gpointer data) {
     MainWindow main = create_main_window(application, shell->context, shell->web_context.get(),
                                          shell->network_session.get(), shell->automation);
     shell->view = main.view;
+    if (shell->automation) record_page_reports(main.view);
     shell->bridge->attach(main.view);
 
     webkit_web_view_load_uri(main.view, std::string(page_url).c_str());

@@ -5,8 +5,10 @@ import { existsSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
+import { readFile } from "node:fs/promises";
 import { appBinary, launchApp, pageUrl, startXvfb } from "../support/desktop.mjs";
 import { startFakeOllama } from "../support/fakeOllama.mjs";
+import { decodePng } from "../support/png.mjs";
 
 let xvfb;
 before(async () => {
@@ -31,8 +33,38 @@ describe("one running app", () => {
     await ollama?.close();
   });
 
+  test("starts without a console error or policy violation, watched from before the first script", async () => {
+    const timing = await app.driver.executeScript(`
+      const [watching] = performance.getEntriesByName("halvora:watching");
+      return { watching: watching?.startTime, parsed: performance.getEntriesByType("navigation")[0].domInteractive };`);
+    assert.ok(timing.watching < timing.parsed, JSON.stringify(timing));
+    assert.deepEqual(await app.watched(), []);
+  });
+
+  test("paints the companion's portrait in the screenshot, not an empty box", async () => {
+    const file = await app.screenshot("shell-start");
+    const shot = decodePng(await readFile(file));
+    // The colour the portrait has at each image's centre, drawn by the page itself at that size.
+    const images = await app.driver.executeScript(`
+      return [...document.querySelectorAll("img")].filter((image) => image.width >= 32).map((image) => {
+        const box = image.getBoundingClientRect();
+        const canvas = document.createElement("canvas");
+        canvas.width = image.width;
+        canvas.height = image.height;
+        const context = canvas.getContext("2d");
+        context.drawImage(image, 0, 0, image.width, image.height);
+        const x = Math.floor(image.width / 2), y = Math.floor(image.height / 2);
+        return { x: Math.floor(box.left) + x, y: Math.floor(box.top) + y, expected: [...context.getImageData(x, y, 1, 1).data] };
+      });`);
+    assert.ok(images.length >= 2, "the sidebar and the hero each show the portrait");
+    for (const { x, y, expected } of images) {
+      const seen = shot.pixel(x, y);
+      const distance = Math.max(...[0, 1, 2].map((k) => Math.abs(seen[k] - expected[k])));
+      assert.ok(distance <= 24, `at ${x},${y} the screenshot shows ${seen}, the portrait ${expected}`);
+    }
+  });
+
   test("shows the embedded page in a 1280 × 820 window with the frozen bridge object", async () => {
-    await app.screenshot("shell-start");
     assert.equal(await app.driver.getCurrentUrl(), pageUrl);
     assert.equal(await app.driver.getTitle(), "Halvora Local · Windows companion");
     const facts = await app.driver.executeScript(`
@@ -91,6 +123,7 @@ describe("one running app", () => {
       `window.__opened = window.open("https://example.com/")`,
       `const link = document.createElement("a"); link.href = "https://example.com/"; link.target = "_blank"; document.body.append(link); link.click(); link.remove()`,
     ];
+    await app.driver.executeScript("window.__samePage = true");
     for (const attempt of attempts) {
       await app.driver.executeScript(attempt);
       await sleep(700);
@@ -99,7 +132,7 @@ describe("one running app", () => {
     }
     assert.equal(await app.driver.executeScript("return window.__opened"), null);
     // Still the same live page, not a reload of it.
-    assert.equal(await app.driver.executeScript("return Array.isArray(window.__halvoraWatch)"), true);
+    assert.equal(await app.driver.executeScript("return window.__samePage"), true);
   });
 
   test("answers the page's calls with values and plain-string errors", async () => {

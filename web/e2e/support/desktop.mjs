@@ -188,19 +188,34 @@ export async function launchApp({ display, env = {}, recordExit = false, root, i
       return driver.executeScript("arguments[0].click()", element);
     },
 
-    /** Records console.error calls and content policy violations from now on. */
-    watchPage() {
-      return driver.executeScript(`
-        if (!window.__halvoraWatch) {
-          const seen = (window.__halvoraWatch = []);
-          const original = console.error.bind(console);
-          console.error = (...parts) => { seen.push({ kind: "console.error", text: parts.map(String).join(" ") }); original(...parts); };
-          document.addEventListener("securitypolicyviolation", (event) =>
-            seen.push({ kind: "securitypolicyviolation", directive: event.effectiveDirective, blocked: event.blockedURI }));
-        }`);
+    /**
+     * Makes sure the page's reports are being recorded. The app, when driven, records console
+     * errors, uncaught errors and content policy violations from the start of every page load
+     * (window.__halvoraWatch), so start-up problems are seen too; this only checks it is there.
+     */
+    async watchPage() {
+      if (!(await driver.executeScript("return Array.isArray(window.__halvoraWatch)"))) {
+        throw new Error("the app does not record its page's reports: is it built from this tree?");
+      }
     },
+    /** Everything recorded since the current page began to load. */
     watched() {
       return driver.executeScript("return window.__halvoraWatch ?? []");
+    },
+
+    /**
+     * Waits until what a screenshot shows is what a user sees: every image loaded and decoded,
+     * then two frames painted. WebKit decodes large images off the painting path, and a
+     * snapshot taken just after they arrive shows them as empty boxes.
+     */
+    settle() {
+      return driver.executeAsyncScript(`
+        const done = arguments[arguments.length - 1];
+        const loaded = (image) => image.complete ? Promise.resolve()
+          : new Promise((resolve) => { image.addEventListener("load", resolve, { once: true });
+                                       image.addEventListener("error", resolve, { once: true }); });
+        Promise.all([...document.images].map((image) => loaded(image).then(() => image.decode()).catch(() => {})))
+          .then(() => requestAnimationFrame(() => requestAnimationFrame(() => done())));`);
     },
 
     /** Waits until the page says its start-up has finished (data-startup="done"). */
@@ -212,6 +227,7 @@ export async function launchApp({ display, env = {}, recordExit = false, root, i
     },
 
     async screenshot(name) {
+      await app.settle();
       await mkdir(artifactsDir, { recursive: true });
       const file = path.join(artifactsDir, `${name}.png`);
       await writeFile(file, Buffer.from(await driver.takeScreenshot(), "base64"));
