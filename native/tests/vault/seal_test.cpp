@@ -148,6 +148,8 @@ TEST(VaultKey, UnsafeOrDamagedKeyFilesAreRefusedWithTheirOwnCode) {
         {"removed after sealing", [](const auto& key) { std::filesystem::remove(key); }, SealCode::key_missing},
     };
     for (const auto& c : cases) {
+        // Only root can give a file away; as anyone else the case cannot be set up.
+        if (c.code == SealCode::key_foreign_owner && ::geteuid() != 0) continue;
         Sealed sealed;
         std::string file = sealed.file_for("{}");
         c.spoil(sealed.folders.key_file());
