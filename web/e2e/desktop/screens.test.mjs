@@ -9,6 +9,7 @@ import { after, before, describe, it } from "node:test";
 import { By, until } from "selenium-webdriver";
 import { launchApp, repoRoot, startXvfb } from "../support/desktop.mjs";
 import { startFakeOllama } from "../support/fakeOllama.mjs";
+import { smallExport } from "../support/smallExport.mjs";
 
 const vaultName = "lioro-local-vault.v1.dpapi";
 const servedModel = "local-lioro-deep:latest";
@@ -25,51 +26,6 @@ const sharedExport = {
   plaintext: ["fuel consumption", "intervals", "Web Search"],
   kept: ["What about 10 year old model", "give me code in C#"],
   left: ["The fuel consumption of a Volkswagen Transporter", "Certainly!"],
-};
-
-// A small export of this suite's own, so the road from file input to sealed vault is walked in
-// any checkout: two conversations, three user messages, and assistant, tool and system text
-// that must stay out.
-function message(id, role, text, time) {
-  return {
-    id,
-    author: { role, name: role === "tool" ? "browser" : null, metadata: {} },
-    create_time: time,
-    content: { content_type: "text", parts: [text] },
-    status: "finished_successfully",
-  };
-}
-
-function conversation(title, time, messages) {
-  const mapping = { root: { id: "root", message: null, parent: null, children: [messages[0].id] } };
-  messages.forEach((entry, index) => {
-    mapping[entry.id] = {
-      id: entry.id,
-      message: entry,
-      parent: index === 0 ? "root" : messages[index - 1].id,
-      children: index + 1 < messages.length ? [messages[index + 1].id] : [],
-    };
-  });
-  return { title, create_time: time, update_time: time + 60, mapping, current_node: messages.at(-1).id };
-}
-
-const ownExport = {
-  messages: 3,
-  plaintext: ["marmalade", "Zoë’s orchard", "Lighthouse trivia"],
-  kept: ["Plan a marmalade picnic at Zoë’s orchard", "Which lighthouse keeps its lamp lit longest?"],
-  left: ["Quince marmalade sets best", "search results for lighthouses", "You are a helpful assistant"],
-  text: JSON.stringify([
-    conversation("Marmalade weekend", 1718000000, [
-      message("s1", "system", "You are a helpful assistant", null),
-      message("u1", "user", "Plan a marmalade picnic at Zoë’s orchard", 1718000010),
-      message("a1", "assistant", "Quince marmalade sets best when cooled slowly.", 1718000020),
-      message("u2", "user", "And what should I bring to drink?", 1718000030),
-    ]),
-    conversation("Lighthouse trivia", 1717000000, [
-      message("u3", "user", "Which lighthouse keeps its lamp lit longest?", 1717000010),
-      message("t1", "tool", "search results for lighthouses", 1717000020),
-    ]),
-  ]),
 };
 
 // This WebKitWebDriver cannot synthesize pointer or key input, so controls are activated the way
@@ -138,6 +94,7 @@ describe("the screens in the real app", () => {
   let ollama;
   let root;
   let app;
+  let ownExport;
   // The export most recently imported; the later steps read their expectations from it.
   let imported;
 
@@ -149,8 +106,8 @@ describe("the screens in the real app", () => {
     });
     // One folder for the whole suite, so a second launch finds the first one's vault.
     root = await mkdtemp(path.join(os.tmpdir(), "halvora-screens-"));
-    ownExport.file = path.join(root, "conversations.json");
-    await writeFile(ownExport.file, ownExport.text);
+    ownExport = { ...smallExport, file: path.join(root, "conversations.json") };
+    await writeFile(ownExport.file, smallExport.text);
   });
 
   after(async () => {

@@ -7,9 +7,15 @@ import { join, resolve } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
 import { chooseFiles, openPreview, viewports } from "../support/preview.mjs";
+import { smallExport } from "../support/smallExport.mjs";
 
 const fixtures = resolve(fileURLToPath(new URL("../../../../shared/fixtures/chatgpt-export", import.meta.url)));
 const browsingExport = join(fixtures, "real-2024-browsing-two-conversations-unicode-escapes.json");
+
+const onePixelPng = Buffer.from(
+  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==",
+  "base64",
+);
 
 const noModelReply =
   "The room is ready, but no approved local model is available yet. Your imported context remains encrypted and unused by any remote model.";
@@ -66,6 +72,8 @@ for (const viewport of viewports) {
       }
       const sidebar = await page.locator(".sidebar").evaluate((el) => el.getBoundingClientRect().width);
       assert.equal(Math.round(sidebar), viewport.width > 1080 ? 224 : 198);
+      const topbarBlur = await page.locator(".topbar").evaluate((el) => getComputedStyle(el).backdropFilter);
+      assert.equal(topbarBlur, "blur(16px)", "the top bar blurs what scrolls under it");
       await nav(page, "Context").click();
       const sourceColumns = await page
         .locator(".source-grid")
@@ -75,8 +83,26 @@ for (const viewport of viewports) {
 
     it("shows both confirmation dialogs over the frame", async () => {
       const { page } = preview;
+      const folder = mkdtempSync(join(tmpdir(), "halvora-photos-"));
+      try {
+        writeFileSync(join(folder, "beach.png"), onePixelPng);
+        await nav(page, "Context").click();
+        const card = page.getByRole("article", { name: "Photo rhythm" });
+        await chooseFiles(page, card.getByRole("button", { name: "Choose a photo folder" }), folder);
+        await card.getByRole("button", { name: "Disconnect & forget" }).click();
+      } finally {
+        rmSync(folder, { recursive: true, force: true });
+      }
+      await page.getByRole("dialog", { name: "Forget this source?" }).waitFor();
+      await page.waitForTimeout(250);
+      await preview.shot("dialog-forget-source");
+      await page.getByRole("button", { name: "Keep it" }).click();
+      assert.equal(await page.getByRole("dialog").count(), 0);
+
       await page.getByRole("button", { name: "Forget local vault" }).click();
       await page.getByRole("dialog", { name: "Forget the whole local vault?" }).waitFor();
+      const backdropBlur = await page.locator(".dialog-backdrop").evaluate((el) => getComputedStyle(el).backdropFilter);
+      assert.equal(backdropBlur, "blur(6px)");
       await page.waitForTimeout(250);
       await preview.shot("dialog-forget-everything");
       await page.getByRole("button", { name: "Keep it" }).click();
@@ -253,34 +279,39 @@ describe("inviting and forgetting sources", () => {
     if (folder) rmSync(folder, { recursive: true, force: true });
   });
 
-  it("imports a real ChatGPT export through the file chooser and forgets it again", async (t) => {
+  it("imports a ChatGPT export through the file chooser and forgets it again", async (t) => {
+    // The real export when this checkout sits beside the shared fixtures, else a small one of ours.
+    let exported = { file: browsingExport, messages: 5 };
     if (!existsSync(browsingExport)) {
-      t.skip(`the shared export fixtures are not at ${fixtures}`);
-      return;
+      t.diagnostic(`the shared export fixtures are not at ${fixtures}; importing a small export instead`);
+      exported = { file: join(folder, "conversations.json"), messages: smallExport.messages };
+      writeFileSync(exported.file, smallExport.text);
     }
     const { page } = preview;
     await nav(page, "Context").click();
     const card = page.getByRole("article", { name: "Private ChatGPT" });
-    await chooseFiles(page, card.getByRole("button", { name: "Choose conversations.json" }), browsingExport);
+    await chooseFiles(page, card.getByRole("button", { name: "Choose conversations.json" }), exported.file);
 
     await page.locator(".notice.safe").waitFor();
-    assert.match(await noticeText(page), /^5 user-authored messages came home\. Nothing was uploaded\./);
+    assert.match(
+      await noticeText(page),
+      new RegExp(`^${exported.messages} user-authored messages came home\\. Nothing was uploaded\\.`),
+    );
     assert.equal(await card.locator(".state").textContent(), "Local only");
-    assert.equal(await card.locator(".record-count").textContent(), "5 local records");
+    assert.equal(await card.locator(".record-count").textContent(), `${exported.messages} local records`);
     assert.equal(await nav(page, "Context").locator(".badge").textContent(), "1");
     assert.equal(await page.getByRole("button", { name: "Sample view" }).count(), 0);
     await preview.shot("context-connected");
 
     await nav(page, "Lioro").click();
     const metrics = await page.locator(".metric strong").allTextContents();
-    assert.deepEqual(metrics, ["1", "5", "0", "0"]);
+    assert.deepEqual(metrics, ["1", String(exported.messages), "0", "0"]);
     assert.equal(await page.locator(".next-card h3").textContent(), "Bring one more source home");
 
     await nav(page, "Context").click();
     await card.getByRole("button", { name: "Disconnect & forget" }).click();
     const dialog = page.getByRole("dialog", { name: "Forget this source?" });
     await dialog.waitFor();
-    await preview.shot("dialog-forget-source");
     await dialog.getByRole("button", { name: "Disconnect & forget" }).click();
     await page.getByText("That source and its derived local documents were forgotten.").waitFor();
     assert.equal(await page.getByRole("dialog").count(), 0);
@@ -290,17 +321,13 @@ describe("inviting and forgetting sources", () => {
 
   it("reduces a photo folder to month counts and forgets everything from the sidebar", async () => {
     const { page } = preview;
-    const png = Buffer.from(
-      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==",
-      "base64",
-    );
     const files = [
       ["beach.png", "2024-07-14T10:00:00Z"],
       ["Screenshot 2024-07-20.png", "2024-07-20T10:00:00Z"],
       ["snow.png", "2024-01-03T10:00:00Z"],
     ];
     for (const [name, when] of files) {
-      writeFileSync(join(folder, name), png);
+      writeFileSync(join(folder, name), onePixelPng);
       utimesSync(join(folder, name), new Date(when), new Date(when));
     }
     writeFileSync(join(folder, "notes.txt"), "not a picture");
