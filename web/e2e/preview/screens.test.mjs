@@ -246,6 +246,21 @@ describe("the companion without a model", () => {
     assert.equal(await composer.inputValue(), "", "a suggested prompt empties the composer");
   });
 
+  it("rings what the keyboard reaches: 3 px of quarter-strength rose, 2 px away", async () => {
+    const { page } = preview;
+    const ring = (css) =>
+      page.evaluate((selector) => {
+        const style = getComputedStyle(selector ? document.querySelector(selector) : document.activeElement);
+        return `${style.outlineStyle} ${style.outlineWidth} ${style.outlineColor} offset ${style.outlineOffset}`;
+      }, css);
+    const expected = "solid 3px rgba(207, 106, 131, 0.25) offset 2px";
+    await page.getByRole("textbox", { name: "Message Lioro" }).focus();
+    assert.equal(await ring(".composer-box"), expected);
+    await page.keyboard.press("Shift+Tab");
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), "Help me plan a thoughtful check-in.");
+    assert.equal(await ring(), expected);
+  });
+
   it("keeps the newest turn in view and the conversation across screens", async () => {
     const { page } = preview;
     const composer = page.getByRole("textbox", { name: "Message Lioro" });
