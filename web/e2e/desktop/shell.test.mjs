@@ -112,6 +112,26 @@ describe("one running app", () => {
     assert.equal(ollama.requests.length, before);
   });
 
+  test("shows an image from a data URL and none from another host", async () => {
+    const before = ollama.requests.length;
+    const loaded = await app.driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const load = (src) => new Promise((resolve) => {
+        const image = new Image();
+        image.onload = () => resolve(image.naturalWidth);
+        image.onerror = () => resolve("blocked");
+        image.src = src;
+      });
+      Promise.all([
+        load("data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg=="),
+        load("http://127.0.0.1:11434/portrait.png"),
+      ]).then(done);`);
+    assert.deepEqual(loaded, [1, "blocked"]);
+    assert.equal(ollama.requests.length, before);
+    const violations = (await app.watched()).filter((entry) => entry.kind === "securitypolicyviolation");
+    assert.ok(violations.some((entry) => entry.directive === "img-src"), JSON.stringify(violations));
+  });
+
   test("stays on its own origin whatever the page tries", async () => {
     const attempts = [
       `location.href = "https://example.com/"`,
