@@ -116,11 +116,15 @@ private:
     std::atomic<PendingReply*> pending_;
 };
 
+// The whole string, as UTF-8 bytes: a C string would end at the first NUL, and
+// "load_vault\0x" would then be dispatched as load_vault.
 std::optional<std::string> string_member(JSCValue* object, const char* name) {
     auto member = take_ref(jsc_value_object_get_property(object, name));
     if (!member || !jsc_value_is_string(member.get())) return std::nullopt;
-    GCharPtr text(jsc_value_to_string(member.get()));
-    return std::string(text.get());
+    GBytesPtr bytes(jsc_value_to_string_as_bytes(member.get()));
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+    return std::string(data != nullptr ? data : "", size);
 }
 
 std::string bridge_script(const std::string& key) {

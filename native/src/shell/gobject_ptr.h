@@ -38,10 +38,10 @@ struct UserScriptUnref {
 };
 using UserScriptPtr = std::unique_ptr<WebKitUserScript, UserScriptUnref>;
 
-struct GFree {
-    void operator()(gpointer memory) const { g_free(memory); }
+struct GBytesUnref {
+    void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
 };
-using GCharPtr = std::unique_ptr<char, GFree>;
+using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
 
 struct GErrorFree {
     void operator()(GError* error) const { g_error_free(error); }

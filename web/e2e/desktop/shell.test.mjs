@@ -160,6 +160,8 @@ describe("one running app", () => {
       { command: "platform_status", check: (r) => r.ok && typeof r.value === "object" && r.value.os === "linux" },
       { command: "nope", expect: { ok: false, error: "Command nope not found", type: "string" } },
       { command: "Platform_Status", expect: { ok: false, error: "Command Platform_Status not found", type: "string" } },
+      // The whole name counts, even past a NUL character.
+      { command: "load_vault\u0000x", expect: { ok: false, error: "Command load_vault\u0000x not found", type: "string" } },
     ];
     for (const { command, expect, check } of cases) {
       const answer = await app.invoke(command);
