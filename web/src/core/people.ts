@@ -53,7 +53,43 @@ export interface ShownPeople {
 
 export function shownPeople(stored: readonly PersonRecord[], sampleView: boolean): ShownPeople {
   if (sampleView && stored.length === 0) return { people: samplePeople, synthetic: true };
-  return { people: stored, synthetic: false };
+  return { people: stored.flatMap((entry, index) => readablePerson(entry, index) ?? []), synthetic: false };
+}
+
+type Entry = Record<string, unknown>;
+
+function isEntry(value: unknown): value is Entry {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+function textOf(value: unknown): string {
+  return typeof value === "string" ? value : "";
+}
+
+function countOf(value: unknown): number {
+  return typeof value === "number" && Number.isFinite(value) ? value : 0;
+}
+
+// The vault keeps person entries of any form, so a stored entry is read field by field: what is
+// not an object is no person, and a field of the wrong type reads as empty, never as a crash.
+function readablePerson(entry: unknown, index: number): PersonRecord | null {
+  if (!isEntry(entry)) return null;
+  return {
+    id: typeof entry.id === "string" ? entry.id : `#${index}`,
+    displayName: textOf(entry.displayName),
+    role: textOf(entry.role),
+    confidence: countOf(entry.confidence),
+    userConfirmed: entry.userConfirmed === true,
+    references: personReferences(entry as unknown as PersonRecord)
+      .filter(isEntry)
+      .map((reference) => ({
+        sourceKind: textOf(reference.sourceKind),
+        sourceId: textOf(reference.sourceId),
+        label: textOf(reference.label),
+        evidenceCount: countOf(reference.evidenceCount),
+      })),
+    workingRead: textOf(entry.workingRead),
+  };
 }
 
 export function selectedPerson(
@@ -67,11 +103,7 @@ export function selectedPerson(
 export function filterPeople(people: readonly PersonRecord[], query: string): readonly PersonRecord[] {
   const needle = query.trim().toLocaleLowerCase();
   if (needle === "") return people;
-  return people.filter((person) => displayNameOf(person).toLocaleLowerCase().includes(needle));
-}
-
-function displayNameOf(person: PersonRecord): string {
-  return typeof person.displayName === "string" ? person.displayName : "";
+  return people.filter((person) => person.displayName.toLocaleLowerCase().includes(needle));
 }
 
 // The first character of each of the first two words. A character, not a UTF-16 unit: a name

@@ -1,24 +1,14 @@
 import { cleanup, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import type { BackendClient } from "../../core/client";
-import { createPageStore } from "../../core/page/pageStore";
 import { previewStatus, type PlatformStatus } from "../../core/platformStatus";
-import { createEmptySnapshot } from "../../core/snapshot";
 import { PageStoreContext } from "../pageContext";
+import { startedStore } from "../startedStore";
 import { ModelsScreen } from "./ModelsScreen";
 
 afterEach(cleanup);
 
 async function renderWith(status: PlatformStatus | null) {
-  const client: BackendClient = {
-    getPlatformStatus: () => (status ? Promise.resolve(status) : Promise.reject("Lioro could not read the PC status.")),
-    loadVault: () => Promise.resolve(createEmptySnapshot(new Date())),
-    saveVault: () => Promise.resolve(),
-    forgetVault: () => Promise.resolve(),
-    runLocalPrompt: () => Promise.resolve(""),
-  };
-  const store = createPageStore(client, { root: null });
-  await store.actions.start();
+  const store = await startedStore({ status });
   const { container } = render(
     <PageStoreContext.Provider value={store}>
       <ModelsScreen />
