@@ -268,11 +268,15 @@ describe("the companion without a model", () => {
       await composer.fill(`message ${i}`);
       await composer.press("Enter");
     }
-    await page.waitForTimeout(400); // smooth scrolling
-    const atBottom = await page
-      .locator(".chat-thread")
-      .evaluate((el) => Math.abs(el.scrollHeight - el.clientHeight - el.scrollTop) < 4);
-    assert.ok(atBottom, "the thread scrolled to its newest turn");
+    // Smooth scrolling takes its own time, longer on a busy machine.
+    await page.waitForFunction(
+      () => {
+        const thread = document.querySelector(".chat-thread");
+        return thread.scrollHeight > thread.clientHeight && Math.abs(thread.scrollHeight - thread.clientHeight - thread.scrollTop) < 4;
+      },
+      null,
+      { timeout: 5000 },
+    );
     await composer.fill("unsent words");
     await nav(page, "Models").click();
     await nav(page, "Lioro").click();
