@@ -1,6 +1,7 @@
 // Who the Connections screen shows, and how a person's name and confidence are written there.
 
 import { personReferences, type PersonRecord } from "./snapshot";
+import { storedCount, storedText } from "./storedValues";
 
 // Synthetic people for the first tour: never stored, never confirmed.
 export const samplePeople: readonly PersonRecord[] = [
@@ -62,33 +63,25 @@ function isEntry(value: unknown): value is Entry {
   return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
-function textOf(value: unknown): string {
-  return typeof value === "string" ? value : "";
-}
-
-function countOf(value: unknown): number {
-  return typeof value === "number" && Number.isFinite(value) ? value : 0;
-}
-
 // The vault keeps person entries of any form, so a stored entry is read field by field: what is
 // not an object is no person, and a field of the wrong type reads as empty, never as a crash.
 function readablePerson(entry: unknown, index: number): PersonRecord | null {
   if (!isEntry(entry)) return null;
   return {
     id: typeof entry.id === "string" ? entry.id : `#${index}`,
-    displayName: textOf(entry.displayName),
-    role: textOf(entry.role),
-    confidence: countOf(entry.confidence),
+    displayName: storedText(entry.displayName),
+    role: storedText(entry.role),
+    confidence: storedCount(entry.confidence),
     userConfirmed: entry.userConfirmed === true,
     references: personReferences(entry as unknown as PersonRecord)
       .filter(isEntry)
       .map((reference) => ({
-        sourceKind: textOf(reference.sourceKind),
-        sourceId: textOf(reference.sourceId),
-        label: textOf(reference.label),
-        evidenceCount: countOf(reference.evidenceCount),
+        sourceKind: storedText(reference.sourceKind),
+        sourceId: storedText(reference.sourceId),
+        label: storedText(reference.label),
+        evidenceCount: storedCount(reference.evidenceCount),
       })),
-    workingRead: textOf(entry.workingRead),
+    workingRead: storedText(entry.workingRead),
   };
 }
 

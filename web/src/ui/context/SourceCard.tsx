@@ -1,6 +1,7 @@
 import { Check, ChevronRight, FileJson, FolderHeart, Lock } from "lucide-react";
 import type { SourceReceipt } from "../../core/snapshot";
-import { groupedNumber, storedCount, storedText } from "../format";
+import { storedCount, storedText } from "../../core/storedValues";
+import { groupedNumber } from "../format";
 import { useChoosers, usePageActions, usePageState } from "../pageContext";
 import type { CatalogueEntry } from "./sourceCatalogue";
 
