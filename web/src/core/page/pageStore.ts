@@ -87,7 +87,7 @@ export const pageTexts = {
   sourceForgotten: "That source and its derived local documents were forgotten.",
   vaultForgotten: "The encrypted Windows vault was removed.",
   vaultLocked:
-    "Lioro could not open your stored vault, so it left it untouched. Forget everything to start fresh.",
+    "Lioro could not finish opening your stored vault, so it left it untouched. Forget everything to start fresh.",
   readingProgress: "Reading that export locally…",
   reducingProgress: "Keeping only what you wrote…",
   gated: (title: string) =>
