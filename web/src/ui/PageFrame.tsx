@@ -5,6 +5,7 @@ import { ContextScreen } from "./context/ContextScreen";
 import { ForgetDialogs } from "./dialogs/ForgetDialogs";
 import { ModelsScreen } from "./models/ModelsScreen";
 import { NoticeBar } from "./NoticeBar";
+import { ScreenBoundary } from "./ScreenBoundary";
 import { Sidebar } from "./Sidebar";
 import { Topbar } from "./Topbar";
 import { usePageState } from "./pageContext";
@@ -31,7 +32,9 @@ export function PageFrame() {
           <div className="workspace-body">
             <NoticeBar />
             <div className="screen" key={view}>
-              <Screen />
+              <ScreenBoundary>
+                <Screen />
+              </ScreenBoundary>
             </div>
           </div>
         </main>
