@@ -7,7 +7,7 @@ import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { distDir, startStaticServer } from "../e2e/support/staticServer.mjs";
-import { generateExport } from "./generateExport.mjs";
+import { generateExport } from "./support/generateExport.mjs";
 
 const repoRoot = resolve(fileURLToPath(new URL("../..", import.meta.url)));
 const exportPath = join(repoRoot, "build/bench/conversations-150mb.json");
