@@ -1,5 +1,6 @@
 // Small builders shared by the core's tests.
 import type { LocalDocument, PersonRecord, SourceReceipt, VaultSnapshot } from "./snapshot";
+import { previewStatus, type PlatformStatus } from "./platformStatus";
 
 export function receipt(id: string, kind: string, extra: Partial<SourceReceipt> = {}): SourceReceipt {
   return {
@@ -55,4 +56,18 @@ export function person(
 
 export function snapshotOf(parts: Partial<VaultSnapshot> = {}): VaultSnapshot {
   return { schemaVersion: 1, updatedAt: "2025-01-01T00:00:00.000Z", sources: [], documents: [], people: [], ...parts };
+}
+
+// The record of the native app with a served Ollama model, changed where a test needs it.
+export function readyStatus(changes: Partial<PlatformStatus> = {}): PlatformStatus {
+  return {
+    ...previewStatus(),
+    os: "linux",
+    persistenceAvailable: true,
+    sidecarFound: true,
+    modelConfigured: true,
+    runtimeProvider: "ollama_loopback",
+    modelName: "local-lioro-desktop:latest",
+    ...changes,
+  };
 }

@@ -3,21 +3,12 @@ import { CLIENT_TEXTS, createBackendClient, type HalvoraBridge } from "../client
 import { greeting, texts as chatTexts } from "../chat";
 import { exportTexts } from "../importers/conversationExport";
 import { photoTexts } from "../importers/photoRhythm";
-import { previewStatus, type PlatformStatus } from "../platformStatus";
 import { createEmptySnapshot, type VaultSnapshot } from "../snapshot";
-import { doc, person, receipt, snapshotOf } from "../testing";
+import { doc, person, readyStatus as readyStatusOf, receipt, snapshotOf } from "../testing";
 import { createPageStore, pageTexts, type PageStore } from "./pageStore";
 
 const NOW = new Date("2026-02-03T04:05:06.007Z");
-const readyStatus: PlatformStatus = {
-  ...previewStatus(),
-  os: "linux",
-  persistenceAvailable: true,
-  sidecarFound: true,
-  modelConfigured: true,
-  runtimeProvider: "ollama_loopback",
-  modelName: "local-lioro-desktop:latest",
-};
+const readyStatus = readyStatusOf();
 
 type Answer = (args: Record<string, unknown>) => unknown;
 

@@ -1,6 +1,7 @@
 import { cleanup, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import { previewStatus, type PlatformStatus } from "../../core/platformStatus";
+import type { PlatformStatus } from "../../core/platformStatus";
+import { readyStatus } from "../../core/testing";
 import { PageStoreContext } from "../pageContext";
 import { startedStore } from "../startedStore";
 import { ModelsScreen } from "./ModelsScreen";
@@ -23,16 +24,6 @@ async function renderWith(status: PlatformStatus | null) {
   };
 }
 
-const served = (changes: Partial<PlatformStatus>): PlatformStatus => ({
-  ...previewStatus(),
-  os: "linux",
-  persistenceAvailable: true,
-  sidecarFound: true,
-  modelConfigured: true,
-  runtimeProvider: "ollama_loopback",
-  modelName: "local-lioro-desktop:latest",
-  ...changes,
-});
 
 const idle = ["Available lane", "Available lane", "Available lane"];
 
@@ -48,7 +39,7 @@ describe("the Models screen reads the platform status", () => {
     },
     {
       name: "the everyday lane through Ollama",
-      status: served({}),
+      status: readyStatus({}),
       card: ["Local Lioro ready", "local-lioro-desktop:latest"],
       ready: true,
       lanes: ["Active", "Available lane", "Available lane"],
@@ -56,7 +47,7 @@ describe("the Models screen reads the platform status", () => {
     },
     {
       name: "another approved model through a bundled runtime",
-      status: served({ runtimeProvider: "bundled_llama_cpp", modelName: "gemma3:4b" }),
+      status: readyStatus({ runtimeProvider: "bundled_llama_cpp", modelName: "gemma3:4b" }),
       card: ["Local Lioro ready", "gemma3:4b"],
       ready: true,
       lanes: idle,
@@ -64,7 +55,7 @@ describe("the Models screen reads the platform status", () => {
     },
     {
       name: "a named model without its runtime",
-      status: served({ sidecarFound: false, modelName: "local-lioro-mobile:latest" }),
+      status: readyStatus({ sidecarFound: false, modelName: "local-lioro-mobile:latest" }),
       card: ["Runtime not installed", "local-lioro-mobile:latest"],
       ready: false,
       lanes: ["Available lane", "Available lane", "Active"],
