@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,8 @@
 #include <unistd.h>
 
 #include "lib/app_handle.h"
-#include "lib/json.h"
+#include "lib/dispatcher.h"
 #include "vault/file_system.h"
-#include "vault/vault_commands.h"
 #include "vault/vault_store.h"
 
 namespace {
@@ -26,6 +26,16 @@ using namespace halvora;
 using Clock = std::chrono::steady_clock;
 
 constexpr int rounds = 15;
+
+struct KeptAnswer : Responder {
+    bool ok = false;
+    std::string text;
+    void resolve_json(std::string json_text) override {
+        ok = true;
+        text = std::move(json_text);
+    }
+    void reject(std::string message) override { text = std::move(message); }
+};
 
 double elapsed_ms(const std::function<void()>& work) {
     auto start = Clock::now();
@@ -103,12 +113,16 @@ int main() {
                   [&] { return Result<std::filesystem::path>(root / "config"); }};
 
     const std::string snapshot = full_snapshot();
-    simdjson::dom::parser dispatcher_parser;
-
-    auto save = [&] {
-        auto parsed = json::parse(dispatcher_parser, snapshot);
-        if (!parsed || !vault::save_vault(app, *parsed)) std::abort();
+    const Dispatcher dispatcher;
+    const std::string save_args = "{\"snapshot\":" + snapshot + "}";
+    // Runs one synchronous command as the page's call would, and keeps its answer.
+    auto call = [&](std::string_view command, std::string_view args) {
+        auto responder = std::make_shared<KeptAnswer>();
+        if (!dispatcher.dispatch(command, args, app, responder) || !responder->ok) std::abort();
+        return std::move(responder->text);
     };
+
+    auto save = [&] { call("save_vault", save_args); };
     save();
     const std::string file_bytes = [&] {
         std::string bytes;
@@ -117,11 +131,7 @@ int main() {
         return bytes;
     }();
     std::size_t plaintext_size = 0;
-    auto load = [&] {
-        auto loaded = vault::load_vault(app);
-        if (!loaded) std::abort();
-        plaintext_size = loaded->size();
-    };
+    auto load = [&] { plaintext_size = call("load_vault", "{}").size(); };
 
     // Baselines: the same bytes written durably, and read back and decrypted.
     unsigned char key[crypto_aead_xchacha20poly1305_ietf_KEYBYTES];

@@ -168,7 +168,9 @@ bool Dispatcher::dispatch(std::string_view command, std::string_view args_json,
 
     std::optional<Outcome> outcome;
     try {
-        simdjson::dom::parser parser;
+        // Synchronous calls come one at a time on their thread, so its parser is reused: a
+        // 12 MiB snapshot would otherwise pay for fresh, untouched buffers on every save.
+        thread_local simdjson::dom::parser parser;
         auto arguments = decode_arguments(parser, command, args_json);
         outcome = arguments ? run_synchronous(commands_, command, *arguments, app)
                             : failed(arguments.message());
