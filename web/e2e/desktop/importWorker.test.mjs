@@ -2,20 +2,22 @@
 // under the app's own scheme and content policy. If it could not, the page would quietly fall
 // back to parsing on its own thread and freeze for seconds on a large export.
 import assert from "node:assert/strict";
-import { existsSync } from "node:fs";
+import { mkdtemp, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { By } from "selenium-webdriver";
-import { launchApp, repoRoot, startXvfb } from "../support/desktop.mjs";
+import { launchApp, startXvfb } from "../support/desktop.mjs";
+import { smallExport } from "../support/smallExport.mjs";
 
-const exportFile = path.resolve(
-  repoRoot,
-  "../shared/fixtures/chatgpt-export/real-2024-branches-edit-regenerate-interrupted.json",
-);
-
+let folder;
+let exportFile;
 let xvfb;
 let app;
 before(async () => {
+  folder = await mkdtemp(path.join(tmpdir(), "halvora-worker-"));
+  exportFile = path.join(folder, "conversations.json");
+  await writeFile(exportFile, smallExport.text);
   xvfb = await startXvfb();
   app = await launchApp({ display: xvfb.display });
   await app.waitForStartup();
@@ -24,9 +26,10 @@ before(async () => {
 after(async () => {
   await app?.stop();
   await xvfb?.stop();
+  if (folder) await rm(folder, { recursive: true, force: true });
 });
 
-test("an export is read and reduced in a module worker", { skip: !existsSync(exportFile) && "the shared export fixtures are absent" }, async () => {
+test("an export is read and reduced in a module worker", async () => {
   // Record every worker the page starts and what it answers, without changing how it behaves.
   await app.driver.executeScript(`
     const seen = (window.__workers = []);
@@ -48,7 +51,7 @@ test("an export is read and reduced in a module worker", { skip: !existsSync(exp
     "waiting for the import's success notice",
   );
   const notice = await app.driver.executeScript("return document.querySelector('.notice.safe p').textContent");
-  assert.match(notice, /^5 user-authored messages came home\./);
+  assert.match(notice, new RegExp(`^${smallExport.messages} user-authored messages came home\\.`));
 
   const workers = await app.driver.executeScript("return window.__workers");
   assert.equal(workers.length, 1, "one worker per import");
