@@ -12,7 +12,7 @@ struct GObjectUnref {
     void operator()(gpointer object) const { g_object_unref(object); }
 };
 
-// Takes over one reference; use adopt_ref() for floating objects handed out by constructors.
+// Takes over one reference (take_ref) or adds one of its own (add_ref).
 template <class T>
 using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 
@@ -26,31 +26,20 @@ GObjectPtr<T> add_ref(T* object) {
     return GObjectPtr<T>(static_cast<T*>(g_object_ref(object)));
 }
 
-struct ScriptMessageReplyUnref {
-    void operator()(WebKitScriptMessageReply* reply) const {
-        webkit_script_message_reply_unref(reply);
+// Boxed and plain GLib types: each is released by its own function.
+template <auto release>
+struct ReleaseWith {
+    template <class T>
+    void operator()(T* pointer) const {
+        release(pointer);
     }
 };
-using ScriptMessageReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ScriptMessageReplyUnref>;
 
-struct UserScriptUnref {
-    void operator()(WebKitUserScript* script) const { webkit_user_script_unref(script); }
-};
-using UserScriptPtr = std::unique_ptr<WebKitUserScript, UserScriptUnref>;
-
-struct GBytesUnref {
-    void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
-};
-using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
-
-struct GErrorFree {
-    void operator()(GError* error) const { g_error_free(error); }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
-
-struct GUriUnref {
-    void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
-using GUriPtr = std::unique_ptr<GUri, GUriUnref>;
+using ScriptMessageReplyPtr =
+    std::unique_ptr<WebKitScriptMessageReply, ReleaseWith<webkit_script_message_reply_unref>>;
+using UserScriptPtr = std::unique_ptr<WebKitUserScript, ReleaseWith<webkit_user_script_unref>>;
+using GBytesPtr = std::unique_ptr<GBytes, ReleaseWith<g_bytes_unref>>;
+using GErrorPtr = std::unique_ptr<GError, ReleaseWith<g_error_free>>;
+using GUriPtr = std::unique_ptr<GUri, ReleaseWith<g_uri_unref>>;
 
 }  // namespace halvora::shell
