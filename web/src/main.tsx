@@ -17,3 +17,5 @@ createRoot(document.getElementById("root")!).render(
 );
 
 void store.actions.start();
+// Coming back to the window is when a user has likely just started their model service.
+window.addEventListener("focus", () => void store.actions.refreshStatus());

@@ -1,7 +1,6 @@
 // Who the Connections screen shows, and how a person's name and confidence are written there.
 
 import { personReferences, type PersonRecord } from "./snapshot";
-import { storedCount, storedText } from "./storedValues";
 
 // Synthetic people for the first tour: never stored, never confirmed.
 export const samplePeople: readonly PersonRecord[] = [
@@ -52,37 +51,10 @@ export interface ShownPeople {
   synthetic: boolean;
 }
 
+// The people shown are the restored ones (already read field by field at the vault's edge).
 export function shownPeople(stored: readonly PersonRecord[], sampleView: boolean): ShownPeople {
   if (sampleView && stored.length === 0) return { people: samplePeople, synthetic: true };
-  return { people: stored.flatMap((entry, index) => readablePerson(entry, index) ?? []), synthetic: false };
-}
-
-type Entry = Record<string, unknown>;
-
-function isEntry(value: unknown): value is Entry {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
-
-// The vault keeps person entries of any form, so a stored entry is read field by field: what is
-// not an object is no person, and a field of the wrong type reads as empty, never as a crash.
-function readablePerson(entry: unknown, index: number): PersonRecord | null {
-  if (!isEntry(entry)) return null;
-  return {
-    id: typeof entry.id === "string" ? entry.id : `#${index}`,
-    displayName: storedText(entry.displayName),
-    role: storedText(entry.role),
-    confidence: storedCount(entry.confidence),
-    userConfirmed: entry.userConfirmed === true,
-    references: personReferences(entry as unknown as PersonRecord)
-      .filter(isEntry)
-      .map((reference) => ({
-        sourceKind: storedText(reference.sourceKind),
-        sourceId: storedText(reference.sourceId),
-        label: storedText(reference.label),
-        evidenceCount: storedCount(reference.evidenceCount),
-      })),
-    workingRead: storedText(entry.workingRead),
-  };
+  return { people: stored, synthetic: false };
 }
 
 export function selectedPerson(

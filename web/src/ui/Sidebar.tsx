@@ -6,9 +6,9 @@ import { privacyCardText } from "./platformTexts";
 import { views } from "./views";
 
 export function Sidebar() {
-  const { view, snapshot, status } = usePageState();
+  const { view, vault, status } = usePageState();
   const actions = usePageActions();
-  const connected = snapshot.sources.filter((source) => source.state === "connected").length;
+  const connected = vault.sources.filter((source) => source.state === "connected").length;
   const privacy = privacyCardText(status);
 
   return (

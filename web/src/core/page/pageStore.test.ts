@@ -75,7 +75,7 @@ describe("start-up", () => {
     expect(store.getState().turns).toEqual([{ id: 1, role: "lioro", text: greeting }]);
     await store.actions.start();
     expect(store.getState()).toMatchObject({ loading: false, status: readyStatus, sampleView: true, vaultLocked: false });
-    expect(store.getState().snapshot).toEqual(createEmptySnapshot(NOW));
+    expect(store.storedSnapshot()).toEqual(createEmptySnapshot(NOW));
     expect(document.documentElement.dataset.startup).toBe("done");
   });
 
@@ -86,7 +86,8 @@ describe("start-up", () => {
   ])("a stored vault with %s sets the sample view to %s", async (_name, snapshot, sampleView) => {
     const { store } = nativeHarness({ platform_status: () => readyStatus, load_vault: () => snapshot });
     await store.actions.start();
-    expect(store.getState()).toMatchObject({ snapshot, sampleView });
+    expect(store.getState()).toMatchObject({ sampleView });
+    expect(store.storedSnapshot()).toBe(snapshot);
   });
 
   it("runs once even when asked twice", async () => {
@@ -104,7 +105,7 @@ describe("start-up", () => {
     const state = store.getState();
     expect(state).toMatchObject({ loading: false, status: null, sampleView: true, vaultLocked: true });
     expect(state.notice).toMatchObject({ tone: "error", text: "Lioro could not check the local runtime." });
-    expect(state.snapshot.sources).toEqual([]);
+    expect(store.storedSnapshot().sources).toEqual([]);
     await store.actions.send("hello");
     expect(store.getState().turns.at(-1)?.text).toBe(chatTexts.noModelReply);
   });
@@ -178,16 +179,17 @@ describe("forgetting", () => {
     const state = store.getState();
     expect(state).toMatchObject({ sourceAwaitingForget: null, forgettingSource: false });
     expect(state.notice).toMatchObject({ tone: "safe", text: pageTexts.sourceForgotten });
-    expect(state.snapshot.sources.map((s) => s.id)).toEqual(["local-photos"]);
-    expect(state.snapshot.people).toEqual([]);
-    expect(disk()).toBe(state.snapshot);
+    expect(store.storedSnapshot().sources.map((s) => s.id)).toEqual(["local-photos"]);
+    expect(store.storedSnapshot().people).toEqual([]);
+    expect(disk()).toBe(store.storedSnapshot());
   });
 
   it("one source: a refused save keeps the snapshot and still closes the dialog", async () => {
     const { store } = await startedWith(stored, { save_vault: () => Promise.reject("Lioro could not seal the vault.") });
     store.actions.askToForgetSource("local-chatgpt");
     await store.actions.confirmForgetSource();
-    expect(store.getState()).toMatchObject({ snapshot: stored, sourceAwaitingForget: null });
+    expect(store.getState()).toMatchObject({ sourceAwaitingForget: null });
+    expect(store.storedSnapshot()).toBe(stored);
     expect(store.getState().notice).toMatchObject({ tone: "error", text: "Lioro could not seal the vault." });
   });
 
@@ -201,7 +203,7 @@ describe("forgetting", () => {
     const state = store.getState();
     expect(state.notice).toMatchObject(notice);
     expect(state.forgetAllOpen).toBe(false);
-    expect(state.snapshot).toEqual(emptied ? createEmptySnapshot(NOW) : stored);
+    expect(store.storedSnapshot()).toEqual(emptied ? createEmptySnapshot(NOW) : stored);
     expect(state.sampleView).toBe(false);
   });
 });
@@ -227,10 +229,62 @@ describe("overlapping changes", () => {
     await new Promise((r) => setTimeout(r, 0));
     saves[1].release(null);
     await forgetting;
-    const final = store.getState().snapshot;
+    const final = store.storedSnapshot();
     expect(final.sources.map((s) => s.id)).toEqual(["local-photos"]);
     expect(final.documents.map((d) => d.id)).toEqual(["photos-2025-06"]);
     expect(disk()).toBe(final);
+  });
+});
+
+describe("forget everything while an import is under way", () => {
+  it("drops the import that began before the forget: no vault is saved afterwards", async () => {
+    const { store, calls } = await startedWith(stored);
+    // Reading the file is held back until the forget has gone through.
+    const reading = held<string>();
+    const words = exportFile(["my words"]);
+    const slowFile = Object.assign(exportFile(["my words"]), {
+      arrayBuffer: () => reading.promise.then(() => words.arrayBuffer()),
+      stream: undefined,
+    });
+    const importing = store.actions.importConversationExport(slowFile as unknown as File);
+    store.actions.openForgetAll();
+    await store.actions.confirmForgetAll();
+    reading.release("");
+    await importing;
+    expect(calls.filter(([c]) => c === "save_vault")).toEqual([]);
+    expect(store.storedSnapshot()).toEqual(createEmptySnapshot(NOW));
+    expect(store.getState().notice).toMatchObject({ tone: "safe", text: pageTexts.vaultForgotten });
+  });
+
+  it("lets a change that begins after the forget be saved", async () => {
+    const { store, disk } = await startedWith(stored);
+    store.actions.openForgetAll();
+    await store.actions.confirmForgetAll();
+    await store.actions.importPhotoSelection([photo("a.jpg")]);
+    expect(disk()?.sources.map((s) => s.id)).toEqual(["local-photos"]);
+  });
+});
+
+describe("the stored vault and its view", () => {
+  it("saves back members it never reads, while the screens see typed fields", async () => {
+    const odd = {
+      ...stored,
+      sources: [{ ...stored.sources[0], summary: { text: "odd" }, extra: [1, 2] }],
+      documents: [doc("c1", "local-chatgpt", { title: 7 as unknown as string })],
+      people: [null, { id: 3, displayName: ["x"], kept: true }],
+      futureMember: { kept: "as stored" },
+    } as unknown as VaultSnapshot;
+    const { store, disk, calls } = await startedWith(odd, { run_local_prompt: () => "ok" });
+    const { vault } = store.getState();
+    expect(vault.sources[0].summary).toBe("");
+    expect(vault.people).toEqual([expect.objectContaining({ id: "#1", displayName: "", references: [] })]);
+    await store.actions.send("hi");
+    expect(calls.find(([c]) => c === "run_local_prompt")?.[1].context).toBe(": Preview c1");
+    await store.actions.importPhotoSelection([photo("a.jpg")]);
+    const saved = disk() as unknown as Record<string, unknown>;
+    expect(saved.futureMember).toEqual({ kept: "as stored" });
+    expect(saved.people).toEqual(odd.people);
+    expect((saved.sources as unknown[])[0]).toEqual(odd.sources[0]);
   });
 });
 
@@ -251,7 +305,7 @@ describe("imports through the page", () => {
     expect(seen).toContain("progress:1");
     expect(state.notice).toMatchObject({ tone: "safe", text: "2 user-authored messages came home. Nothing was uploaded." });
     expect(state).toMatchObject({ sampleView: false, importProgress: null });
-    expect(state.snapshot.documents.map((d) => d.body)).toEqual(["one", "two"]);
+    expect(state.vault.documents.map((d) => d.body)).toEqual(["one", "two"]);
   });
 
   it.each([
@@ -260,7 +314,8 @@ describe("imports through the page", () => {
   ])("an export that is %s changes nothing", async (_name, file) => {
     ({ store } = await startedWith(stored));
     await store.actions.importConversationExport(file);
-    expect(store.getState()).toMatchObject({ snapshot: stored, sampleView: false, importProgress: null });
+    expect(store.getState()).toMatchObject({ sampleView: false, importProgress: null });
+    expect(store.storedSnapshot()).toBe(stored);
     expect(store.getState().notice?.tone).toBe("error");
   });
 
@@ -269,7 +324,8 @@ describe("imports through the page", () => {
       save_vault: () => Promise.reject("Lioro stopped a local document that was too large."),
     }));
     await store.actions.importConversationExport(exportFile(["é".repeat(4000)]));
-    expect(store.getState()).toMatchObject({ snapshot: snapshotOf(), sampleView: false });
+    expect(store.getState()).toMatchObject({ sampleView: false });
+    expect(store.storedSnapshot()).toEqual(snapshotOf());
     expect(store.getState().notice).toMatchObject({ tone: "error", text: "Lioro stopped a local document that was too large." });
   });
 
@@ -317,6 +373,37 @@ describe("chat", () => {
     expect(store.getState().chatInput).toBe("");
     expect(store.getState().turns.at(-1)).toMatchObject({ role: "lioro", text: "Lioro could not reach the local model." });
     expect(store.getState().notice).toBeNull();
+  });
+
+  it("asks for the status again before answering when no model was ready", async () => {
+    let status = { ...readyStatus, modelConfigured: false };
+    const { store, calls } = await startedWith(snapshotOf(), {
+      platform_status: () => status,
+      run_local_prompt: () => "found you",
+    });
+    await store.actions.send("first");
+    expect(store.getState().turns.at(-1)?.text).toBe(chatTexts.noModelReply);
+    // The user starts the model service; the next message finds it.
+    status = readyStatus;
+    await store.actions.send("second");
+    expect(store.getState()).toMatchObject({ status: readyStatus, sending: false });
+    expect(store.getState().turns.at(-1)?.text).toBe("found you");
+    // Once a model is ready the status is not asked again.
+    await store.actions.send("third");
+    await store.actions.refreshStatus();
+    expect(calls.filter(([c]) => c === "platform_status")).toHaveLength(3);
+  });
+
+  it("a regained focus shows a model started since, and a failed look keeps the last status", async () => {
+    const notReady = { ...readyStatus, modelConfigured: false };
+    let answer: () => unknown = () => notReady;
+    const { store } = await startedWith(snapshotOf(), { platform_status: () => answer() });
+    answer = () => Promise.reject("Lioro could not check the local runtime.");
+    await store.actions.refreshStatus();
+    expect(store.getState()).toMatchObject({ status: notReady, notice: null });
+    answer = () => readyStatus;
+    await store.actions.refreshStatus();
+    expect(store.getState().status).toEqual(readyStatus);
   });
 
   it("without a ready model answers by itself and sends nothing", async () => {

@@ -14,6 +14,7 @@ import {
 import { exportSuccessText, exportTexts } from "../importers/conversationExport";
 import { readExportFile } from "../importers/exportFile";
 import { photoSuccessText, photoTexts, reducePhotoSelection } from "../importers/photoRhythm";
+import { restoreVault, type VaultView } from "../vaultView";
 import { createChangeQueue } from "./changeQueue";
 
 export type View = "lioro" | "sources" | "people" | "models";
@@ -36,9 +37,11 @@ export interface ImportProgress {
   fraction: number | null;
 }
 
+// The screens read the vault only through its restored view; the stored snapshot itself stays
+// inside the store, where changes are computed from it.
 export interface PageState {
   view: View;
-  snapshot: VaultSnapshot;
+  vault: VaultView;
   status: PlatformStatus | null;
   loading: boolean;
   notice: Notice | null;
@@ -75,12 +78,15 @@ export interface PageActions {
   setChatInput(text: string): void;
   send(text?: string): Promise<void>;
   showGatedNotice(title: string): void;
+  refreshStatus(): Promise<void>;
 }
 
 export interface PageStore {
   getState(): PageState;
   subscribe(listener: () => void): () => void;
   actions: PageActions;
+  // The snapshot as stored, with every member it was loaded with: what the next change starts from.
+  storedSnapshot(): VaultSnapshot;
 }
 
 export const pageTexts = {
@@ -111,9 +117,13 @@ export function createPageStore(client: BackendClient, options: PageStoreOptions
 
   let nextNoticeId = 1;
   let nextTurnId = 2;
+  let stored = createEmptySnapshot(now());
+  // Counts the times the whole vault was forgotten. A change remembers the count it began
+  // under; one that began before a forget is never stored after it.
+  let forgets = 0;
   let state: PageState = {
     view: "lioro",
-    snapshot: createEmptySnapshot(now()),
+    vault: restoreVault(stored),
     status: null,
     loading: true,
     notice: null,
@@ -137,6 +147,11 @@ export function createPageStore(client: BackendClient, options: PageStoreOptions
     for (const listener of [...listeners]) listener();
   }
 
+  function adopt(snapshot: VaultSnapshot): Partial<PageState> {
+    stored = snapshot;
+    return { vault: restoreVault(snapshot) };
+  }
+
   function showNotice(tone: NoticeTone, text: string): void {
     update({ notice: { id: nextNoticeId++, tone, text } });
   }
@@ -157,15 +172,40 @@ export function createPageStore(client: BackendClient, options: PageStoreOptions
       showNotice("error", errorText(failure));
       return;
     }
-    update({ snapshot: next });
+    update(adopt(next));
     showNotice("safe", successText);
   }
 
   // Vault changes run one at a time and each computes its snapshot from the current one when
-  // its turn comes, so a forget that lands while an export is being read is never undone by
-  // that import's save.
-  function commitChange(compute: (current: VaultSnapshot) => VaultSnapshot, successText: string) {
-    return queue.run(() => commitSnapshot(compute(state.snapshot), successText));
+  // its turn comes. A change that began before "Forget everything" is dropped: an export still
+  // being read when the user forgot must not bring its text back into a new vault.
+  function commitChange(
+    began: number,
+    compute: (current: VaultSnapshot) => VaultSnapshot,
+    successText: string,
+  ): Promise<void> {
+    return queue.run(async () => {
+      if (began !== forgets) return;
+      await commitSnapshot(compute(stored), successText);
+    });
+  }
+
+  // A model service started after the page, or too slow to answer at launch, is found the next
+  // time the page looks: before a message is answered, and when the window regains focus. One
+  // request at a time; a failed one leaves the last status standing.
+  let statusRefresh: Promise<void> | null = null;
+  function refreshStatus(): Promise<void> {
+    if (state.loading || isModelReady(state.status)) return Promise.resolve();
+    statusRefresh ??= client
+      .getPlatformStatus()
+      .then(
+        (status) => update({ status }),
+        () => undefined,
+      )
+      .finally(() => {
+        statusRefresh = null;
+      });
+    return statusRefresh;
   }
 
   let started: Promise<void> | null = null;
@@ -177,7 +217,7 @@ export function createPageStore(client: BackendClient, options: PageStoreOptions
       const [status, snapshot] = await Promise.all([statusRequest, vaultRequest]);
       update({
         status,
-        snapshot,
+        ...adopt(snapshot),
         sampleView: snapshot.people.length === 0 && snapshot.sources.length === 0,
       });
     } catch (failure) {
@@ -204,6 +244,7 @@ export function createPageStore(client: BackendClient, options: PageStoreOptions
       showNotice("error", pageTexts.vaultLocked);
       return;
     }
+    const began = forgets;
     showNotice("warm", exportTexts.reading);
     let result: ImportResult;
     try {
@@ -222,10 +263,7 @@ export function createPageStore(client: BackendClient, options: PageStoreOptions
     } finally {
       update({ importProgress: null });
     }
-    await commitChange(
-      (current) => mergeImport(current, result, now()),
-      exportSuccessText(result),
-    );
+    await commitChange(began, (current) => mergeImport(current, result, now()), exportSuccessText(result));
     update({ sampleView: false });
   }
 
@@ -234,6 +272,7 @@ export function createPageStore(client: BackendClient, options: PageStoreOptions
       showNotice("error", pageTexts.vaultLocked);
       return;
     }
+    const began = forgets;
     showNotice("warm", photoTexts.reducing);
     let result: ImportResult;
     try {
@@ -242,7 +281,7 @@ export function createPageStore(client: BackendClient, options: PageStoreOptions
       showNotice("error", errorText(failure));
       return;
     }
-    await commitChange((current) => mergeImport(current, result, now()), photoSuccessText(result));
+    await commitChange(began, (current) => mergeImport(current, result, now()), photoSuccessText(result));
     update({ sampleView: false });
   }
 
@@ -250,7 +289,7 @@ export function createPageStore(client: BackendClient, options: PageStoreOptions
     const sourceId = state.sourceAwaitingForget;
     if (sourceId === null || state.forgettingSource) return;
     update({ forgettingSource: true });
-    await commitChange((current) => forgetSource(current, sourceId, now()), pageTexts.sourceForgotten);
+    await commitChange(forgets, (current) => forgetSource(current, sourceId, now()), pageTexts.sourceForgotten);
     update({ forgettingSource: false, sourceAwaitingForget: null });
   }
 
@@ -262,7 +301,8 @@ export function createPageStore(client: BackendClient, options: PageStoreOptions
         showNotice("error", errorText(failure));
         return;
       }
-      update({ snapshot: createEmptySnapshot(now()), sampleView: false, vaultLocked: false });
+      forgets++;
+      update({ ...adopt(createEmptySnapshot(now())), sampleView: false, vaultLocked: false });
       showNotice("safe", pageTexts.vaultForgotten);
     });
     update({ forgetAllOpen: false });
@@ -272,15 +312,16 @@ export function createPageStore(client: BackendClient, options: PageStoreOptions
     if (state.sending) return;
     const message = (text ?? state.chatInput).trim();
     if (message === "") return;
-    update({ chatInput: "" });
+    update({ chatInput: "", sending: true });
     appendTurn("user", message);
+    await refreshStatus();
     if (!isModelReady(state.status)) {
       appendTurn("lioro", chatTexts.noModelReply);
+      update({ sending: false });
       return;
     }
-    update({ sending: true });
     try {
-      const reply = await client.runLocalPrompt(message, contextDigest(state.snapshot.documents));
+      const reply = await client.runLocalPrompt(message, contextDigest(state.vault.documents));
       appendTurn("lioro", reply);
     } catch (failure) {
       appendTurn("lioro", errorText(failure));
@@ -313,6 +354,7 @@ export function createPageStore(client: BackendClient, options: PageStoreOptions
     setChatInput: (text) => update({ chatInput: text }),
     send,
     showGatedNotice: (title) => showNotice("warm", pageTexts.gated(title)),
+    refreshStatus,
   };
 
   return {
@@ -322,5 +364,6 @@ export function createPageStore(client: BackendClient, options: PageStoreOptions
       return () => listeners.delete(listener);
     },
     actions,
+    storedSnapshot: () => stored,
   };
 }

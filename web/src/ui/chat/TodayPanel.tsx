@@ -5,13 +5,13 @@ import { usePageActions, usePageState } from "../pageContext";
 import { encryptionDetail } from "../platformTexts";
 
 export function TodayPanel() {
-  const { snapshot, status } = usePageState();
+  const { vault, status } = usePageState();
   const actions = usePageActions();
-  const connected = snapshot.sources.filter((source) => source.state === "connected").length;
+  const connected = vault.sources.filter((source) => source.state === "connected").length;
   const metrics = [
     { value: connected, label: "sources invited" },
-    { value: snapshot.documents.length, label: "local records" },
-    { value: snapshot.people.length, label: "people linked" },
+    { value: vault.documents.length, label: "local records" },
+    { value: vault.people.length, label: "people linked" },
     { value: isModelReady(status) ? 1 : 0, label: "models ready" },
   ];
   const trust = [

@@ -4,7 +4,7 @@ import { SourceCard } from "./SourceCard";
 import { sourceCatalogue } from "./sourceCatalogue";
 
 export function ContextScreen() {
-  const { snapshot } = usePageState();
+  const { vault } = usePageState();
   return (
     <div className="page-stack">
       <div className="page-intro sources-intro">
@@ -29,7 +29,7 @@ export function ContextScreen() {
           <SourceCard
             key={entry.kind}
             entry={entry}
-            receipt={snapshot.sources.find((source) => source.kind === entry.kind) ?? null}
+            receipt={vault.sources.find((source) => source.kind === entry.kind) ?? null}
           />
         ))}
       </div>

@@ -1,6 +1,5 @@
 import { Check, ChevronRight, FileJson, FolderHeart, Lock } from "lucide-react";
 import type { SourceReceipt } from "../../core/snapshot";
-import { storedCount, storedText } from "../../core/storedValues";
 import { groupedNumber } from "../format";
 import { useChoosers, usePageActions, usePageState } from "../pageContext";
 import type { CatalogueEntry } from "./sourceCatalogue";
@@ -22,10 +21,10 @@ export function SourceCard({ entry, receipt }: SourceCardProps) {
         <StatePill connected={receipt !== null} gated={entry.action === "gated"} />
       </div>
       <h3 id={headingId}>{entry.title}</h3>
-      <p>{receipt ? storedText(receipt.summary) : entry.promise}</p>
+      <p>{receipt ? receipt.summary : entry.promise}</p>
       <div className="retention">
         <Lock size={13} aria-hidden="true" />
-        <span>{receipt ? storedText(receipt.privacy.retentionSummary) : entry.retention}</span>
+        <span>{receipt ? receipt.privacy.retentionSummary : entry.retention}</span>
       </div>
       <div className="source-actions">
         {receipt ? <ConnectedActions receipt={receipt} /> : <InviteAction entry={entry} />}
@@ -50,7 +49,7 @@ function ConnectedActions({ receipt }: { receipt: SourceReceipt }) {
   const actions = usePageActions();
   return (
     <>
-      <span className="record-count">{groupedNumber(storedCount(receipt.documentCount))} local records</span>
+      <span className="record-count">{groupedNumber(receipt.documentCount)} local records</span>
       <button type="button" className="secondary-card-action" onClick={() => actions.askToForgetSource(receipt.id)}>
         Disconnect &amp; forget
       </button>

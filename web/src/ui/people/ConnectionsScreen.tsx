@@ -6,10 +6,10 @@ import { PeopleList } from "./PeopleList";
 import { PersonDetail } from "./PersonDetail";
 
 export function ConnectionsScreen() {
-  const { snapshot, sampleView, selectedPersonId } = usePageState();
+  const { vault, sampleView, selectedPersonId } = usePageState();
   const actions = usePageActions();
   const [query, setQuery] = useState("");
-  const { people, synthetic } = shownPeople(snapshot.people, sampleView);
+  const { people, synthetic } = shownPeople(vault.people, sampleView);
   const selected = selectedPerson(people, selectedPersonId);
 
   if (!selected) {
