@@ -15,14 +15,22 @@ export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)
 export const artifactsDir = path.join(repoRoot, "build/test-artifacts/desktop");
 export const pageUrl = "halvora://localhost/index.html";
 
-/** The built app: build/bin (what `make build` links) or, before that link exists, the build tree. */
-export function appBinary() {
-  for (const candidate of ["build/bin/halvora-local", "build/native/bin/halvora-local"]) {
-    const full = path.join(repoRoot, candidate);
-    if (existsSync(full)) return full;
-  }
-  throw new Error("halvora-local is not built: run `make build` first");
+/**
+ * A built program: HALVORA_BUILD_DIR/bin when set (a build tree of one's own, for trying a
+ * change without touching the shared one), else build/bin (what `make build` links) or, before
+ * that link exists, the build tree.
+ */
+function builtProgram(name) {
+  const candidates = process.env.HALVORA_BUILD_DIR
+    ? [path.resolve(repoRoot, process.env.HALVORA_BUILD_DIR, "bin", name)]
+    : [`build/bin/${name}`, `build/native/bin/${name}`].map((candidate) => path.join(repoRoot, candidate));
+  const found = candidates.find((candidate) => existsSync(candidate));
+  if (!found) throw new Error(`${name} is not built: run \`make build\` first`);
+  return found;
 }
+
+export const appBinary = () => builtProgram("halvora-local");
+export const invokeBinary = () => builtProgram("halvora-invoke");
 
 export async function freePort() {
   const server = net.createServer();
