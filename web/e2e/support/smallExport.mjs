@@ -1,7 +1,7 @@
 // A small ChatGPT export of the project's own, so the road from the file input to the vault is
 // walked in any checkout, beside the shared fixtures or not: two conversations, three user
 // messages, and assistant, tool and system text that must stay out.
-function message(id, role, text, time) {
+export function message(id, role, text, time) {
   return {
     id,
     author: { role, name: role === "tool" ? "browser" : null, metadata: {} },
@@ -11,7 +11,7 @@ function message(id, role, text, time) {
   };
 }
 
-function conversation(title, time, messages) {
+export function conversation(title, time, messages) {
   const mapping = { root: { id: "root", message: null, parent: null, children: [messages[0].id] } };
   messages.forEach((entry, index) => {
     mapping[entry.id] = {

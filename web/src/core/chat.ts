@@ -1,9 +1,14 @@
 // The companion's own words and the digest of local documents that goes with each message.
 
 import type { LocalDocument } from "./snapshot";
+import { cutWhole } from "./textBounds";
 
 export const DIGEST_DOCUMENTS = 12;
 export const DIGEST_UNITS = 10000;
+// The back end refuses a context of more UTF-8 bytes than this. Twelve full lines of Chinese
+// titles and previews come to about 16,000 bytes, so a unit bound alone would refuse every
+// message of such a user.
+export const DIGEST_BYTES = 12288;
 
 export const greeting =
   "Hi, love. This is your Windows sanctuary. I’ll use only sources you invite, and every local-model reply stays on this PC.";
@@ -19,10 +24,9 @@ export const texts = {
     "The room is ready, but no approved local model is available yet. Your imported context remains encrypted and unused by any remote model.",
 } as const;
 
+// Cut at a whole character: half a surrogate pair is not Unicode, and the back end refuses
+// the whole message as invalid JSON.
 export function contextDigest(documents: readonly LocalDocument[]): string {
-  return documents
-    .slice(0, DIGEST_DOCUMENTS)
-    .map((doc) => `${doc.title}: ${doc.preview}`)
-    .join("\n")
-    .slice(0, DIGEST_UNITS);
+  const lines = documents.slice(0, DIGEST_DOCUMENTS).map((doc) => `${doc.title}: ${doc.preview}`);
+  return cutWhole(lines.join("\n"), DIGEST_UNITS, DIGEST_BYTES);
 }

@@ -3,7 +3,6 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { describe, expect, it } from "vitest";
 import {
-  cutUnits,
   exportSuccessText,
   exportTexts,
   messageText,
@@ -14,6 +13,7 @@ import {
 } from "./conversationExport";
 import { importExportFile } from "./exportImport";
 import { readExportFile } from "./exportFile";
+import { createEmptySnapshot, isSnapshotValid, mergeImport } from "../snapshot";
 
 const NOW = new Date("2026-03-04T05:06:07.089Z");
 
@@ -45,8 +45,9 @@ describe("normalizeText", () => {
     expect(normalizeText(value, limit)).toBe(expected);
   });
 
-  it("cutUnits keeps a whole pair that fits", () => {
-    expect(cutUnits("a😀b", 3)).toBe("a😀");
+  it("a lone surrogate is measured as the three bytes of the U+FFFD it becomes", () => {
+    expect(normalizeText("ab\ud83dcd", 100, 5)).toBe("ab\ufffd");
+    expect(normalizeText("ab\ud83dcd", 100, 4)).toBe("ab");
   });
 });
 
@@ -60,8 +61,12 @@ describe("messageText", () => {
     expect(messageText(message as Record<string, unknown>)).toBe(expected);
   });
 
-  it("cuts the joined text at 4000 units", () => {
-    expect(messageText({ content: { parts: ["x".repeat(3000), "y".repeat(3000)] } })).toHaveLength(4000);
+  it.each([
+    ["ASCII at 4000 units", "x".repeat(3000), "y".repeat(3000), 4000],
+    ["Cyrillic at 4000 bytes", "ж".repeat(3000), "", 2000],
+    ["CJK at 4000 bytes", "我们".repeat(1000), "", 1333],
+  ])("cuts the joined text: %s", (_name, first, second, length) => {
+    expect(messageText({ content: { parts: [first, second] } })).toHaveLength(length);
   });
 });
 
@@ -198,6 +203,31 @@ describe("readConversationExport", () => {
       NOW,
     ).documents.map((d) => d.updatedAt);
     expect(times).toEqual([null, "2017-07-14T02:40:00.000Z", null]);
+  });
+
+  it("keeps Russian, Chinese and emoji beside English, each cut to what the vault accepts", () => {
+    const texts = [
+      "Plan a quiet weekend by the sea",
+      "Привет! Как прошёл твой день у моря? ".repeat(90).slice(0, 3000),
+      "我们明天一起去公园散步，然后喝茶。".repeat(160).slice(0, 2500),
+      "🌷🍵📚🎶".repeat(325),
+    ];
+    const result = readConversationExport([conversation(texts.map((text) => msg("user", [text])))], NOW);
+    const bodies = result.documents.map((doc) => doc.body);
+    expect(bodies).toHaveLength(4);
+    expect(bodies[0]).toBe(texts[0]);
+    texts.slice(1).forEach((text, i) => {
+      const body = bodies[i + 1];
+      expect(text.startsWith(body)).toBe(true);
+      expect(body.length).toBeLessThanOrEqual(4000);
+      expect(Buffer.byteLength(body, "utf8")).toBeLessThanOrEqual(4000);
+      // Whole characters, and no more of them would fit.
+      const [next] = text.slice(body.length);
+      expect(next.length === 2 || !/[\ud800-\udfff]/.test(next)).toBe(true);
+      expect(Buffer.byteLength(body + next, "utf8")).toBeGreaterThan(4000);
+    });
+    expect(bodies[3]).toHaveLength(2000);
+    expect(isSnapshotValid(mergeImport(createEmptySnapshot(NOW), result, NOW))).toBe(true);
   });
 
   it.each([

@@ -1,11 +1,16 @@
 // Turns a ChatGPT conversations.json into bounded local documents: only text the user wrote,
-// at most 240 messages, each cut to 4000 units. Nothing else of the export is kept.
+// at most 240 messages, each cut to 4000 units and 4000 UTF-8 bytes. Nothing else of the export
+// is kept.
 
 import type { ImportResult, LocalDocument, SourceReceipt } from "../snapshot";
+import { cutWhole, wellFormed } from "../textBounds";
 
 export const EXPORT_SIZE_LIMIT = 150 * 1024 * 1024;
 export const EXPORT_DOCUMENT_LIMIT = 240;
+// The page's own check counts a body's units; the vault counts its bytes. A body is kept
+// under both, so a message in Russian, Chinese or emoji saves like one in English.
 const BODY_UNITS = 4000;
+const BODY_BYTES = 4000;
 const TITLE_UNITS = 160;
 const ROLE_UNITS = 32;
 const PREVIEW_UNITS = 280;
@@ -38,30 +43,16 @@ function isObject(value: unknown): value is JsonObject {
   return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
-// A cut that would split a surrogate pair drops the lone high half: left in, it is not valid
-// Unicode and the vault's UTF-8 writer would have to refuse or mangle it.
-export function cutUnits(text: string, limit: number): string {
-  if (text.length <= limit) return text;
-  const cut = text.slice(0, limit);
-  const last = cut.charCodeAt(cut.length - 1);
-  return last >= 0xd800 && last <= 0xdbff ? cut.slice(0, -1) : cut;
-}
-
-// A lone surrogate (an escape such as \ud83d in the export) is not Unicode: the vault cannot
-// store it, and one such character would fail the whole import's save.
-const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
-
-export function normalizeText(value: unknown, limit: number): string {
+export function normalizeText(value: unknown, units: number, bytes = Infinity): string {
   if (typeof value !== "string") return "";
-  const cut = cutUnits(value.replace(WHITESPACE_RUN, " ").replace(EDGE_SPACE, ""), limit);
-  return cut.replace(LONE_SURROGATE, "\uFFFD");
+  return wellFormed(cutWhole(value.replace(WHITESPACE_RUN, " ").replace(EDGE_SPACE, ""), units, bytes));
 }
 
 export function messageText(message: JsonObject): string {
   const content = message.content;
   if (!isObject(content) || !Array.isArray(content.parts)) return "";
   const strings = content.parts.filter((part): part is string => typeof part === "string");
-  return normalizeText(strings.join(" "), BODY_UNITS);
+  return normalizeText(strings.join(" "), BODY_UNITS, BODY_BYTES);
 }
 
 export function toIsoTime(value: unknown): string | null {
@@ -156,11 +147,11 @@ export function readConversationExport(value: unknown, now: Date): ImportResult 
       if (documents.length >= EXPORT_DOCUMENT_LIMIT) continue;
       const updatedAt = messageTime(message, conversation);
       documents.push({
-        id: stableId("chatgpt", [conversation.id, message.id, updatedAt, cutUnits(text, ID_TEXT_UNITS)]),
+        id: stableId("chatgpt", [conversation.id, message.id, updatedAt, cutWhole(text, ID_TEXT_UNITS)]),
         sourceId: EXPORT_SOURCE_ID,
         sourceKind: "chatgpt",
         title,
-        preview: cutUnits(text, PREVIEW_UNITS),
+        preview: cutWhole(text, PREVIEW_UNITS),
         body: text,
         tags: ["local", "chatgpt", "user-authored"],
         updatedAt,
