@@ -10,10 +10,10 @@
 namespace halvora::assets {
 namespace {
 
+// What this build sends: the page's own origin and inline images, nothing on any host name.
 constexpr std::string_view page_policy =
-    "default-src 'self'; connect-src 'self' ipc: http://ipc.localhost; img-src 'self' asset: "
-    "http://asset.localhost data:; style-src 'self' 'unsafe-inline'; font-src 'self'; "
-    "object-src 'none'; frame-src 'none'; base-uri 'self'";
+    "default-src 'self'; connect-src 'self'; img-src 'self' data:; style-src 'self' "
+    "'unsafe-inline'; font-src 'self'; object-src 'none'; frame-src 'none'; base-uri 'self'";
 
 constexpr std::array<Asset, 5> site_files{{
     {"/index.html", "<!doctype html><p>home", "text/html"},
@@ -89,7 +89,6 @@ TEST(ContentTypes, ByFileName) {
 
 TEST(ContentPolicy, IsTheConfiguredTextPlusScriptHashes) {
     EXPECT_EQ(content_policy::configured, page_policy);
-    EXPECT_EQ(content_policy::configured.size(), 221u);
     EXPECT_EQ(content_policy::header_name, "Content-Security-Policy");
     EXPECT_EQ(content_policy::header_value({}), std::string(page_policy) + "; script-src 'self'");
 }

@@ -17,8 +17,9 @@ const types = {
   ".json": "application/json",
 };
 
+// The Linux shell's policy (native/src/lib/content_policy.h).
 const basePolicy =
-  "default-src 'self'; connect-src 'self' ipc: http://ipc.localhost; img-src 'self' asset: http://asset.localhost data:; style-src 'self' 'unsafe-inline'; font-src 'self'; object-src 'none'; frame-src 'none'; base-uri 'self'";
+  "default-src 'self'; connect-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; font-src 'self'; object-src 'none'; frame-src 'none'; base-uri 'self'";
 
 async function scriptHashes(root) {
   const assets = join(root, "assets");
