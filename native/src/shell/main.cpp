@@ -1,7 +1,6 @@
 // Halvora Local: one window showing the embedded page, with the command bridge behind it.
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,16 +35,6 @@ bool wants_automation(int argc, char** argv) {
     return false;
 }
 
-// The view keeps its profile between runs, beside the vault in the local data directory; when
-// that cannot be resolved (no home at all) the profile lives in memory for this run.
-GObjectPtr<WebKitNetworkSession> make_network_session(const AppHandle& app) {
-    Result<std::filesystem::path> data_dir = app.local_data_dir();
-    if (!data_dir) return take_ref(webkit_network_session_new_ephemeral());
-    const std::filesystem::path cache_dir =
-        std::filesystem::path(g_get_user_cache_dir()) / app_info::identifier / "webview";
-    return take_ref(webkit_network_session_new((*data_dir / "webview").c_str(), cache_dir.c_str()));
-}
-
 struct Shell {
     AppContext context;
     std::unique_ptr<Bridge> bridge;
@@ -63,7 +52,9 @@ void on_activate(GtkApplication* application, gpointer data) {
     shell->started = true;
 
     shell->web_context = take_ref(webkit_web_context_new());
-    shell->network_session = make_network_session(shell->app);
+    // The page keeps nothing between runs: cookies, storage, caches and the HSTS list live in
+    // memory and end with the process, so the vault stays the only file the app leaves on disk.
+    shell->network_session = take_ref(webkit_network_session_new_ephemeral());
     register_page_scheme(shell->web_context.get(), *shell->context.assets);
     if (shell->automation) allow_automation(shell->web_context.get(), &shell->view);
 
