@@ -47,10 +47,10 @@ void answer(Responder& responder, Outcome outcome) {
 }
 
 // The argument object of a call. Empty text is the page omitting it.
-Result<simdjson::dom::object> decode_arguments(simdjson::dom::parser& parser,
+Result<simdjson::dom::object> decode_arguments(json::PrivateParser& parser,
                                                std::string_view command,
                                                std::string_view args_json) {
-    auto parsed = json::parse(parser, args_json.empty() ? std::string_view("{}") : args_json);
+    auto parsed = parser.parse(args_json.empty() ? std::string_view("{}") : args_json);
     if (!parsed) return fail(sentence(command, " received arguments that are not valid JSON."));
     simdjson::dom::object object;
     if (parsed->get(object) != simdjson::SUCCESS) {
@@ -102,7 +102,7 @@ Outcome run_synchronous(const CommandTable& commands, std::string_view command,
 // The whole life of one run_local_prompt call, on its own thread.
 Outcome run_prompt_task(const CommandTable::RunLocalPrompt& operation, std::string_view args_json,
                         const AppHandle& app) {
-    simdjson::dom::parser parser;
+    json::PrivateParser parser;
     auto arguments = decode_arguments(parser, run_local_prompt_name, args_json);
     if (!arguments) return failed(arguments.message());
     auto prompt = decode_string(*arguments, run_local_prompt_name, "prompt");
@@ -169,8 +169,13 @@ bool Dispatcher::dispatch(std::string_view command, std::string_view args_json,
     std::optional<Outcome> outcome;
     try {
         // Synchronous calls come one at a time on their thread, so its parser is reused: a
-        // 12 MiB snapshot would otherwise pay for fresh, untouched buffers on every save.
-        thread_local simdjson::dom::parser parser;
+        // 12 MiB snapshot would otherwise pay for fresh, untouched buffers on every save. The
+        // arguments (a whole snapshot, for a save) are wiped from it once the call is done.
+        thread_local json::PrivateParser parser;
+        struct WipeWhenDone {
+            json::PrivateParser& parser;
+            ~WipeWhenDone() { parser.wipe(); }
+        } wipe_when_done{parser};
         auto arguments = decode_arguments(parser, command, args_json);
         outcome = arguments ? run_synchronous(commands_, command, *arguments, app)
                             : failed(arguments.message());

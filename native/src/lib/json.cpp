@@ -7,6 +7,8 @@
 #include <cstring>
 #include <numeric>
 
+#include <sodium.h>
+
 namespace halvora::json {
 namespace {
 
@@ -249,6 +251,27 @@ bool set_parser_depth(simdjson::dom::parser& parser, std::size_t depth) {
     return parser.allocate(capacity, depth) == simdjson::SUCCESS;
 }
 
+Failure refused() { return fail("The text is not one JSON value of at most 127 levels."); }
+
+// The parser counts only levels that hold something, and refuses a document when that count
+// reaches its limit: with a limit of L it accepts L-1 filled levels plus one empty innermost
+// array or object. So a limit of 127 accepts every document of at most 127 levels but refuses
+// some of exactly 127; those are parsed again one level looser and measured exactly.
+//
+// `padded`: SIMDJSON_PADDING readable bytes follow the text, so the parser reads it in place
+// instead of copying it into a buffer of its own.
+Result<element> parse_text(simdjson::dom::parser& parser, std::string_view text, bool padded) {
+    if (!set_parser_depth(parser, max_depth)) return refused();
+    auto parsed = parser.parse(text.data(), text.size(), !padded);
+    if (parsed.error() == simdjson::DEPTH_ERROR) {
+        if (!set_parser_depth(parser, max_depth + 1)) return refused();
+        parsed = parser.parse(text.data(), text.size(), !padded);
+        if (!parsed.error() && nesting_depth(parsed.value_unsafe()) > max_depth) return refused();
+    }
+    if (parsed.error()) return refused();
+    return parsed.value_unsafe();
+}
+
 }  // namespace
 
 void write_string(std::string& out, std::string_view text) {
@@ -296,21 +319,43 @@ std::string write_indented(const Value& value) {
     return out;
 }
 
-// The parser counts only levels that hold something, and refuses a document when that count
-// reaches its limit: with a limit of L it accepts L-1 filled levels plus one empty innermost
-// array or object. So a limit of 127 accepts every document of at most 127 levels but refuses
-// some of exactly 127; those are parsed again one level looser and measured exactly.
 Result<element> parse(simdjson::dom::parser& parser, std::string_view text) {
-    auto refused = [] { return fail("The text is not one JSON value of at most 127 levels."); };
-    if (!set_parser_depth(parser, max_depth)) return refused();
-    auto parsed = parser.parse(text.data(), text.size());
-    if (parsed.error() == simdjson::DEPTH_ERROR) {
-        if (!set_parser_depth(parser, max_depth + 1)) return refused();
-        parsed = parser.parse(text.data(), text.size());
-        if (!parsed.error() && nesting_depth(parsed.value_unsafe()) > max_depth) return refused();
+    return parse_text(parser, text, /*padded=*/false);
+}
+
+Result<element> PrivateParser::parse(std::string_view text) {
+    // Emptied first, so that growing the buffer copies nothing into the new one and leaves
+    // nothing readable in the old.
+    wipe();
+    try {
+        input_.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+    } catch (const std::bad_alloc&) {
+        return refused();  // as the parser answers when it cannot allocate
     }
-    if (parsed.error()) return refused();
-    return parsed.value_unsafe();
+    input_.append(text);
+    last_size_ = text.size();
+    return parse_text(parser_, input_, /*padded=*/true);
+}
+
+Result<element> PrivateParser::parse_in_place(const std::string& text) {
+    if (text.capacity() - text.size() < simdjson::SIMDJSON_PADDING) return parse(text);
+    wipe();
+    last_size_ = text.size();
+    return parse_text(parser_, text, /*padded=*/true);
+}
+
+void PrivateParser::wipe() noexcept {
+    sodium_memzero(input_.data(), input_.size());
+    input_.clear();
+    // Decoded strings go to the document's string buffer one after another. For n bytes of
+    // input the parser sizes that buffer as below (its worst case, with room for the vector
+    // stores that run past a string's end), so that much covers all the last parse wrote.
+    const auto& document = parser_.doc;
+    if (document.string_buf && last_size_ != 0) {
+        auto string_bytes = [](std::size_t n) { return SIMDJSON_ROUNDUP_N(5 * n / 3 + simdjson::SIMDJSON_PADDING, 64); };
+        sodium_memzero(document.string_buf.get(), std::min(string_bytes(last_size_), string_bytes(document.capacity())));
+    }
+    last_size_ = 0;
 }
 
 }  // namespace halvora::json

@@ -52,4 +52,29 @@ void write_string(std::string& out, std::string_view text);
 inline constexpr std::size_t max_depth = 127;
 Result<simdjson::dom::element> parse(simdjson::dom::parser& parser, std::string_view text);
 
+// Parses text that holds the user's words, as parse() does, in buffers it keeps from call to
+// call (touching fresh megabytes costs more than the parse itself). Its own padded copy of the
+// input and the strings the parser decodes stay there until wipe(), which zeroes every byte the
+// last parse could have written; the destructor wipes too.
+class PrivateParser {
+public:
+    PrivateParser() = default;
+    ~PrivateParser() { wipe(); }
+    PrivateParser(const PrivateParser&) = delete;
+    PrivateParser& operator=(const PrivateParser&) = delete;
+
+    // Parses a copy of `text` made in the parser's own buffer. The element lives until the
+    // next parse or wipe.
+    Result<simdjson::dom::element> parse(std::string_view text);
+    // Parses `text` where it lies, sparing a copy; the caller wipes the text itself. Reserve
+    // SIMDJSON_PADDING bytes of capacity beyond its size before filling it, or it is copied.
+    Result<simdjson::dom::element> parse_in_place(const std::string& text);
+    void wipe() noexcept;
+
+private:
+    simdjson::dom::parser parser_;
+    std::string input_;          // the text, then room for the parser's padding
+    std::size_t last_size_ = 0;  // of the text last parsed, here or in place
+};
+
 }  // namespace halvora::json
