@@ -17,6 +17,7 @@
 
 #include "lib/app_handle.h"
 #include "lib/dispatcher.h"
+#include "support/kept_answer.h"
 #include "vault/file_system.h"
 #include "vault/vault_store.h"
 
@@ -24,18 +25,9 @@ namespace {
 
 using namespace halvora;
 using Clock = std::chrono::steady_clock;
+using testing::KeptAnswer;
 
 constexpr int rounds = 15;
-
-struct KeptAnswer : Responder {
-    bool ok = false;
-    std::string text;
-    void resolve_json(std::string json_text) override {
-        ok = true;
-        text = std::move(json_text);
-    }
-    void reject(std::string message) override { text = std::move(message); }
-};
 
 double elapsed_ms(const std::function<void()>& work) {
     auto start = Clock::now();

@@ -1,6 +1,8 @@
 #pragma once
 // The vault's file work, one step per call, so that tests can make any step fail or stop the
 // process there. The base class is the real POSIX file system.
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -27,7 +29,34 @@ public:
     virtual bool create_private_directories(const std::filesystem::path& directory);
     // The whole file into `bytes` (its old content replaced, its capacity kept).
     virtual bool read_all(const std::filesystem::path& file, std::string& bytes);
+    // False with errno set (ENOENT when nothing is there).
     virtual bool remove(const std::filesystem::path& file);
+    // Holds `directory` exclusively against every process that asks for it the same way,
+    // waiting up to `patience` while another holds it. Adds nothing to the directory. Gives the
+    // descriptor for unlock_directory, or -1 with errno set (EWOULDBLOCK when still held).
+    virtual int lock_directory(const std::filesystem::path& directory, std::chrono::milliseconds patience);
+    virtual void unlock_directory(int fd);
+};
+
+// A directory held for the life of the object (see lock_directory).
+class DirectoryLock {
+public:
+    DirectoryLock(FileSystem& fs, const std::filesystem::path& directory, std::chrono::milliseconds patience)
+        : fs_(fs), fd_(fs.lock_directory(directory, patience)), error_(fd_ < 0 ? errno : 0) {}
+    ~DirectoryLock() {
+        if (fd_ >= 0) fs_.unlock_directory(fd_);
+    }
+    DirectoryLock(const DirectoryLock&) = delete;
+    DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+    bool held() const { return fd_ >= 0; }
+    // Why it is not held: the errno of lock_directory.
+    int error() const { return error_; }
+
+private:
+    FileSystem& fs_;
+    int fd_;
+    int error_;
 };
 
 // The plain POSIX file system the commands use.

@@ -1,9 +1,12 @@
 #include "vault/file_system.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace halvora::vault {
@@ -89,6 +92,33 @@ bool FileSystem::read_all(const std::filesystem::path& file, std::string& bytes)
 }
 
 bool FileSystem::remove(const std::filesystem::path& file) { return ::unlink(file.c_str()) == 0; }
+
+// flock on the directory itself: every process that saves into it holds the same lock, and no
+// lock file joins the vault in the folder. The kernel lets go when a holder exits or dies.
+int FileSystem::lock_directory(const std::filesystem::path& directory, std::chrono::milliseconds patience) {
+    int fd;
+    do fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    // Polled rather than blocking, so that a holder that hangs (stopped in a debugger, say)
+    // costs this window a bounded wait and a failed command, not a frozen window.
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    auto pause = std::chrono::milliseconds(1);
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int error = errno;
+        if (error == EINTR) continue;
+        if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+            ::close(fd);
+            errno = error;
+            return -1;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(16));
+    }
+    return fd;
+}
+
+void FileSystem::unlock_directory(int fd) { ::close(fd); }
 
 FileSystem& system_file_system() {
     static FileSystem posix;

@@ -1,6 +1,7 @@
 #pragma once
-// The three vault commands. They rely on never running at once (the dispatcher runs them on the
-// main thread, one after another).
+// The three vault commands. Within one process they rely on never running at once (the
+// dispatcher runs them on the main thread, one after another); saves and forgets from other
+// processes (a second window) wait for the data folder's lock.
 #include <string>
 
 #include <simdjson.h>

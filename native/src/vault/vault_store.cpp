@@ -1,5 +1,8 @@
 #include "vault/vault_store.h"
 
+#include <cerrno>
+#include <chrono>
+#include <sodium.h>
 #include <sys/stat.h>
 
 #include "lib/json.h"
@@ -14,8 +17,10 @@ namespace {
 // touching 12 MiB of fresh memory costs more here than writing it to the disk.
 struct Scratch {
     std::string plaintext;
+    // The sealed file. Wiped too: its key stays on disk after a forget, so a copy left in
+    // memory would still open.
     std::string file_bytes;
-    simdjson::dom::parser parser;
+    json::PrivateParser parser;
 };
 
 Scratch& scratch() {
@@ -23,14 +28,31 @@ Scratch& scratch() {
     return buffers;
 }
 
-// After an oversized snapshot or file the scratch would keep its peak for the whole session.
-struct ScratchTrim {
+void wipe(std::string& bytes) { sodium_memzero(bytes.data(), bytes.size()); }
+
+// At the end of every command the scratch holds none of the user's words, only its capacity.
+// After an oversized snapshot or file it does not keep its peak for the whole session either.
+struct ScratchWipe {
     Scratch& buffers;
-    ~ScratchTrim() {
-        for (std::string* buffer : {&buffers.plaintext, &buffers.file_bytes})
+    ~ScratchWipe() {
+        buffers.parser.wipe();
+        for (std::string* buffer : {&buffers.plaintext, &buffers.file_bytes}) {
+            wipe(*buffer);
+            buffer->clear();
             if (buffer->capacity() > 2 * max_plaintext_bytes) std::string().swap(*buffer);
+        }
     }
 };
+
+// Every save and forget holds the data folder, so that two windows never interleave their
+// steps on the one temporary file or race to make the first key. A holder keeps it for one
+// durable write of at most 12 MiB; waiting much longer means it is stuck.
+constexpr auto folder_lock_patience = std::chrono::seconds(10);
+
+// Removed, or not there to begin with.
+bool remove_if_present(FileSystem& fs, const std::filesystem::path& file) {
+    return fs.remove(file) || errno == ENOENT;
+}
 
 bool names_regular_file(const std::filesystem::path& path) {
     struct stat info;
@@ -52,18 +74,24 @@ Result<std::string> load_vault(const AppHandle& app, FileSystem& fs) {
     if (!names_regular_file(*path)) return std::string("null");
 
     Scratch& buffers = scratch();
-    ScratchTrim trim{buffers};
+    ScratchWipe wipe_when_done{buffers};
     if (!fs.read_all(*path, buffers.file_bytes)) return fail("Lioro could not read the encrypted vault.");
 
-    // The result is handed over whole, so it gets a buffer of its own.
+    // The result is handed over whole, so it gets a buffer of its own, with room for the
+    // parser's padding so that it is parsed where it lies; a refused one is wiped.
     std::string plaintext;
+    plaintext.reserve(buffers.file_bytes.size() + simdjson::SIMDJSON_PADDING);
+    auto refuse = [&plaintext](std::string message) {
+        wipe(plaintext);
+        return fail(std::move(message));
+    };
     if (auto opened = open_envelope(UserSeal(app, fs, *path), buffers.file_bytes, plaintext); !opened)
-        return opened.failure();
-    if (plaintext.size() > max_plaintext_bytes) return fail("The decrypted local vault exceeded Lioro's size limit.");
+        return refuse(opened.message());
+    if (plaintext.size() > max_plaintext_bytes) return refuse("The decrypted local vault exceeded Lioro's size limit.");
 
-    auto snapshot = json::parse(buffers.parser, plaintext);
-    if (!snapshot) return fail("Lioro could not decode the encrypted local vault.");
-    if (auto valid = validate_snapshot(*snapshot); !valid) return valid.failure();
+    auto snapshot = buffers.parser.parse_in_place(plaintext);
+    if (!snapshot) return refuse("Lioro could not decode the encrypted local vault.");
+    if (auto valid = validate_snapshot(*snapshot); !valid) return refuse(valid.message());
     // What was stored is already the compact form with members by name.
     return plaintext;
 }
@@ -72,9 +100,11 @@ Status save_vault(const AppHandle& app, FileSystem& fs, simdjson::dom::element s
     if (auto valid = validate_snapshot(snapshot); !valid) return valid;
 
     Scratch& buffers = scratch();
-    ScratchTrim trim{buffers};
-    buffers.plaintext.clear();
+    ScratchWipe wipe_when_done{buffers};
     try {
+        // Room for any snapshot that may be stored, so that growing never leaves a freed copy
+        // of part of the text behind (only an oversized one still grows).
+        buffers.plaintext.reserve(max_plaintext_bytes + 1);
         json::write_compact(buffers.plaintext, snapshot, json::MemberOrder::by_name);
     } catch (const std::bad_alloc&) {
         return fail("Lioro could not encode the local vault.");
@@ -86,6 +116,10 @@ Status save_vault(const AppHandle& app, FileSystem& fs, simdjson::dom::element s
     if (!path->has_parent_path()) return fail("Lioro could not resolve the vault directory.");
     auto directory = path->parent_path();
     if (!fs.create_private_directories(directory)) return fail("Lioro could not create its private vault directory.");
+
+    // Held from before the seal, which may make the user's first key, to the folder's flush.
+    DirectoryLock lock(fs, directory, folder_lock_patience);
+    if (!lock.held()) return fail("Lioro could not write the encrypted vault update.");
 
     if (auto sealed = seal_envelope(UserSeal(app, fs, *path), buffers.plaintext, buffers.file_bytes); !sealed)
         return sealed;
@@ -103,9 +137,21 @@ Status save_vault(const AppHandle& app, FileSystem& fs, simdjson::dom::element s
 Status forget_vault(const AppHandle& app, FileSystem& fs) {
     auto path = vault_path(app);
     if (!path) return path.failure();
-    struct stat info;
-    if (::lstat(path->c_str(), &info) != 0) return done();
-    if (!fs.remove(*path)) return fail("Lioro could not remove the encrypted local vault.");
+    auto directory = path->parent_path();
+    DirectoryLock lock(fs, directory, folder_lock_patience);
+    if (!lock.held()) {
+        // No data folder: nothing was ever stored, and nothing is created.
+        if (lock.error() == ENOENT || lock.error() == ENOTDIR) return done();
+        return fail("Lioro could not remove the encrypted local vault.");
+    }
+    bool removed = remove_if_present(fs, *path);
+    // A temporary file left by a failed or killed save is sealed under the same key, which
+    // stays: it goes too, even when the vault itself could not.
+    removed = remove_if_present(fs, directory / temporary_vault_file_name) && removed;
+    // Flushed every time, also when nothing was left to remove: an earlier forget whose flush
+    // failed is only finished here. Until then a power cut could bring the files back, so a
+    // failed flush is a failed forget.
+    if (!fs.sync_directory(directory) || !removed) return fail("Lioro could not remove the encrypted local vault.");
     return done();
 }
 

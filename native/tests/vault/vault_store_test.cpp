@@ -33,8 +33,8 @@ std::string save(const TempFolders& folders, std::string_view text, FileSystem& 
     return saved ? "saved" : saved.message();
 }
 
-std::string forget(const TempFolders& folders) {
-    auto forgotten = forget_vault(folders.app, real);
+std::string forget(const TempFolders& folders, FileSystem& fs = real) {
+    auto forgotten = forget_vault(folders.app, fs);
     return forgotten ? "forgotten" : forgotten.message();
 }
 
@@ -153,6 +153,8 @@ TEST(VaultStore, ADirectoryAtTheVaultPath) {
     EXPECT_EQ(read_file(folders.temporary_file()).substr(0, 14), std::string(envelope_header));
     EXPECT_EQ(forget(folders), "Lioro could not remove the encrypted local vault.");
     EXPECT_TRUE(std::filesystem::is_directory(folders.vault_file()));
+    // The sealed temporary file goes even so.
+    EXPECT_FALSE(std::filesystem::exists(folders.temporary_file()));
 }
 
 TEST(VaultStore, DataFolderThatCannotBeCreated) {
@@ -161,14 +163,19 @@ TEST(VaultStore, DataFolderThatCannotBeCreated) {
     EXPECT_EQ(save(folders, valid_snapshot()), "Lioro could not create its private vault directory.");
 }
 
-TEST(VaultStore, SaveForgetLoadGivesNullAndLeavesFolderAndTemporaryFile) {
-    TempFolders folders;
-    ASSERT_EQ(save(folders, valid_snapshot()), "saved");
-    write_file(folders.temporary_file(), "left over");
-    EXPECT_EQ(forget(folders), "forgotten");
-    EXPECT_EQ(load(folders), "null");
-    EXPECT_TRUE(std::filesystem::exists(folders.temporary_file()));
-    EXPECT_EQ(forget(folders), "forgotten");
+// A killed save leaves its temporary file sealed under the key that forget keeps: it must go
+// with the vault, or the words could still be opened.
+TEST(VaultStore, ForgetRemovesTheVaultAndALeftOverTemporaryFile) {
+    for (bool with_vault : {true, false}) {
+        TempFolders folders;
+        ASSERT_EQ(save(folders, valid_snapshot()), "saved");
+        std::filesystem::copy_file(folders.vault_file(), folders.temporary_file());
+        if (!with_vault) std::filesystem::remove(folders.vault_file());
+        EXPECT_EQ(forget(folders), "forgotten") << with_vault;
+        EXPECT_EQ(load(folders), "null") << with_vault;
+        EXPECT_TRUE(std::filesystem::is_empty(folders.data_dir())) << with_vault;
+        EXPECT_EQ(forget(folders), "forgotten") << "nothing left to remove, " << with_vault;
+    }
 }
 
 TEST(VaultStore, ALeftOverTemporaryFileIsIgnoredAndRewritten) {
@@ -183,7 +190,7 @@ TEST(VaultStore, ALeftOverTemporaryFileIsIgnoredAndRewritten) {
 
 // --- faults ----------------------------------------------------------------------------------
 
-enum class Step { create, write, sync, close, rename, sync_directory, read, none };
+enum class Step { create, write, sync, close, rename, sync_directory, read, lock, none };
 
 // The real file system, failing one step of the vault's file work.
 class FailingFileSystem : public FileSystem {
@@ -209,6 +216,10 @@ public:
     }
     bool read_all(const std::filesystem::path& file, std::string& bytes) override {
         return step_ != Step::read && FileSystem::read_all(file, bytes);
+    }
+    int lock_directory(const std::filesystem::path& directory, std::chrono::milliseconds patience) override {
+        if (step_ == Step::lock) return errno = EWOULDBLOCK, -1;
+        return FileSystem::lock_directory(directory, patience);
     }
 
 private:
@@ -248,6 +259,7 @@ TEST(VaultStoreFaults, AFailedStepLeavesThePreviousVaultByteForByte) {
         {Step::sync, "Lioro could not write the encrypted vault update."},
         {Step::close, "Lioro could not write the encrypted vault update."},
         {Step::rename, "Lioro could not finish the encrypted vault update."},
+        {Step::lock, "Lioro could not write the encrypted vault update."},
     };
     for (const auto& c : cases) {
         TempFolders folders;
@@ -266,6 +278,39 @@ TEST(VaultStoreFaults, AFailureAfterTheRenameIsReportedNotHidden) {
     FailingFileSystem failing(Step::sync_directory);
     EXPECT_EQ(save(folders, valid_snapshot(R"("note":"new")"), failing), "Lioro could not finish the encrypted vault update.");
     EXPECT_EQ(load(folders), stored_form(valid_snapshot(R"("note":"new")")));
+}
+
+TEST(VaultStoreFaults, AForgetThatMayNotHaveReachedTheDiskIsAFailedForget) {
+    TempFolders folders;
+    ASSERT_EQ(save(folders, valid_snapshot()), "saved");
+    write_file(folders.temporary_file(), "left over");
+
+    FailingFileSystem held_elsewhere(Step::lock);
+    EXPECT_EQ(forget(folders, held_elsewhere), "Lioro could not remove the encrypted local vault.");
+    EXPECT_EQ(load(folders), stored_form(valid_snapshot()));
+
+    // Removed from the folder, but a power cut could still bring the files back.
+    FailingFileSystem unflushed(Step::sync_directory);
+    EXPECT_EQ(forget(folders, unflushed), "Lioro could not remove the encrypted local vault.");
+    EXPECT_TRUE(std::filesystem::is_empty(folders.data_dir()));
+    // Asked again, the forget flushes the folder although nothing is left to remove.
+    EXPECT_EQ(forget(folders), "forgotten");
+}
+
+TEST(DirectoryLock, HoldsTheFolderAgainstAnotherHolderUntilLetGoAndAddsNothing) {
+    using std::chrono::milliseconds;
+    TempFolders folders;
+    std::filesystem::create_directories(folders.data_dir());
+    {
+        DirectoryLock first(real, folders.data_dir(), milliseconds(0));
+        ASSERT_TRUE(first.held());
+        DirectoryLock second(real, folders.data_dir(), milliseconds(50));
+        EXPECT_FALSE(second.held());
+        EXPECT_EQ(second.error(), EWOULDBLOCK);
+    }
+    EXPECT_TRUE(DirectoryLock(real, folders.data_dir(), milliseconds(0)).held());
+    EXPECT_TRUE(std::filesystem::is_empty(folders.data_dir()));
+    EXPECT_EQ(DirectoryLock(real, folders.root() / "absent", milliseconds(0)).error(), ENOENT);
 }
 
 // The real file system, killing the process at one point of the vault's file work.
