@@ -68,11 +68,16 @@ bool FileSystem::read_all(const std::filesystem::path& file, std::string& bytes)
     bool read_whole = false;
     if (::fstat(fd, &info) == 0) {
         try {
+            // Room for the file and for the read that finds its end, so that the filled buffer
+            // is not moved: a move would leave the old copy behind in freed memory.
+            constexpr std::size_t step = 65536;
+            bytes.clear();
+            bytes.reserve(static_cast<std::size_t>(info.st_size) + step);
             bytes.resize(static_cast<std::size_t>(info.st_size));
             std::size_t done = 0;
             // The size is only a hint: a file that changes length while read is still read whole.
             for (;;) {
-                if (done == bytes.size()) bytes.resize(bytes.size() + 65536);
+                if (done == bytes.size()) bytes.resize(bytes.size() + step);
                 ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
                 if (got < 0 && errno == EINTR) continue;
                 if (got < 0) break;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sodium.h>
@@ -33,6 +34,18 @@ struct Marker {
         Marker marker;
         for (std::size_t i = 0; i < size; ++i)
             marker.masked.push_back(static_cast<unsigned char>('a' + randombytes_uniform(26)) ^ mask);
+        return marker;
+    }
+
+    // `size` bytes from the middle of `file`, read straight into the masked form.
+    static Marker from_file(const std::filesystem::path& file, std::size_t size) {
+        Marker marker;
+        marker.masked.resize(size);
+        int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        auto middle = static_cast<off_t>(std::filesystem::file_size(file) / 2);
+        EXPECT_EQ(::pread(fd, marker.masked.data(), size, middle), static_cast<ssize_t>(size));
+        ::close(fd);
+        for (unsigned char& byte : marker.masked) byte ^= mask;
         return marker;
     }
 
@@ -124,6 +137,9 @@ TEST(CommandMemory, NoCopyOfTheSnapshotOutlivesASaveAndALoad) {
     ASSERT_NE(marker.find_in(loaded->text.data(), loaded->text.size()), nullptr) << "the snapshot came back";
     wipe(loaded->text);  // handed to the page
     EXPECT_EQ(::testing::PrintToString(mappings_holding(marker)), "{}") << "after the load";
+    // Nor the sealed bytes: the key stays on disk after a forget, so they would still open.
+    EXPECT_EQ(::testing::PrintToString(mappings_holding(Marker::from_file(folders.vault_file(), 120))), "{}")
+        << "the sealed file after the load";
 }
 
 }  // namespace
