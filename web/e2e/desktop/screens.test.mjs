@@ -9,6 +9,7 @@ import { after, before, describe, it } from "node:test";
 import { By, until } from "selenium-webdriver";
 import { launchApp, repoRoot, startXvfb } from "../support/desktop.mjs";
 import { startFakeOllama } from "../support/fakeOllama.mjs";
+import { activate, typeAndPressEnter } from "../support/pageInput.mjs";
 import { smallExport } from "../support/smallExport.mjs";
 
 const vaultName = "lioro-local-vault.v1.dpapi";
@@ -27,24 +28,6 @@ const sharedExport = {
   kept: ["What about 10 year old model", "give me code in C#"],
   left: ["The fuel consumption of a Volkswagen Transporter", "Certainly!"],
 };
-
-// This WebKitWebDriver cannot synthesize pointer or key input, so controls are activated the way
-// assistive technology does it (a DOM click) and text arrives as input events; files still go
-// through the real file input.
-async function activate(driver, element) {
-  await driver.executeScript("arguments[0].click()", element);
-}
-
-async function typeAndPressEnter(driver, element, text) {
-  await driver.executeScript(
-    `const [field, text] = arguments;
-     Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(field, text);
-     field.dispatchEvent(new Event("input", { bubbles: true }));
-     field.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true }));`,
-    element,
-    text,
-  );
-}
 
 // Another suite on this machine may hold the fixed Ollama port for a moment.
 async function startOllamaWhenFree(options) {
