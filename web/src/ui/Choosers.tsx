@@ -1,34 +1,46 @@
 import { useMemo, useRef, type ChangeEvent, type ReactNode } from "react";
 import { ChoosersContext, usePageActions } from "./pageContext";
 
-// React passes unknown attributes through; these make the second input a folder chooser.
+// Every chooser is a hidden input that takes several files; the cards open them.
+const hiddenChooser = { type: "file", multiple: true, hidden: true, tabIndex: -1, "aria-hidden": true } as const;
+// React passes unknown attributes through; these make an input a folder chooser.
 const folderAttributes = { webkitdirectory: "", directory: "" } as Record<string, string>;
 
 export function Choosers({ children }: { children: ReactNode }) {
   const actions = usePageActions();
   const exportInput = useRef<HTMLInputElement>(null);
   const folderInput = useRef<HTMLInputElement>(null);
+  const exportFolderInput = useRef<HTMLInputElement>(null);
 
   const choosers = useMemo(
     () => ({
       chooseExport: () => exportInput.current?.click(),
+      chooseExportFolder: () => exportFolderInput.current?.click(),
       choosePhotoFolder: () => folderInput.current?.click(),
     }),
     [],
   );
 
   // The value is cleared after each choice so that picking the same file again still imports.
-  function onExport(event: ChangeEvent<HTMLInputElement>) {
-    const file = event.currentTarget.files?.[0];
+  function takeFiles(event: ChangeEvent<HTMLInputElement>): File[] {
+    const files = Array.from(event.currentTarget.files ?? []);
     event.currentTarget.value = "";
-    if (file) void actions.importConversationExport(file);
+    return files;
+  }
+
+  // A conversations.json, several shards of one export, or the export's zip.
+  function onExport(event: ChangeEvent<HTMLInputElement>) {
+    const files = takeFiles(event);
+    if (files.length > 0) void actions.importConversationExport(files);
+  }
+
+  // Empty folders still go on: each importer has its own word for a choice that holds nothing.
+  function onExportFolder(event: ChangeEvent<HTMLInputElement>) {
+    void actions.importConversationExport(takeFiles(event));
   }
 
   function onFolder(event: ChangeEvent<HTMLInputElement>) {
-    // An empty folder still goes on: the importer has its own word for a choice without images.
-    const files = Array.from(event.currentTarget.files ?? []);
-    event.currentTarget.value = "";
-    void actions.importPhotoSelection(files);
+    void actions.importPhotoSelection(takeFiles(event));
   }
 
   return (
@@ -36,22 +48,23 @@ export function Choosers({ children }: { children: ReactNode }) {
       {children}
       <input
         ref={exportInput}
-        type="file"
-        accept="application/json,.json"
-        hidden
-        tabIndex={-1}
-        aria-hidden="true"
+        {...hiddenChooser}
+        accept="application/json,.json,application/zip,.zip"
         data-chooser="export"
         onChange={onExport}
       />
       <input
+        ref={exportFolderInput}
+        {...hiddenChooser}
+        accept="inode/directory,application/json"
+        data-chooser="export-folder"
+        onChange={onExportFolder}
+        {...folderAttributes}
+      />
+      <input
         ref={folderInput}
-        type="file"
+        {...hiddenChooser}
         accept="image/*"
-        multiple
-        hidden
-        tabIndex={-1}
-        aria-hidden="true"
         data-chooser="photos"
         onChange={onFolder}
         {...folderAttributes}

@@ -21,14 +21,16 @@ export function usePageActions(): PageActions {
   return useStore().actions;
 }
 
-// The two hidden choosers live once in the frame; the Context screen asks them to open.
+// The hidden choosers live once in the frame; the Context screen asks them to open.
 export interface Choosers {
   chooseExport(): void;
+  chooseExportFolder(): void;
   choosePhotoFolder(): void;
 }
 
 export const ChoosersContext = createContext<Choosers>({
   chooseExport: () => undefined,
+  chooseExportFolder: () => undefined,
   choosePhotoFolder: () => undefined,
 });
 

@@ -11,8 +11,8 @@ import {
   stableId,
   toIsoTime,
 } from "./conversationExport";
-import { importExportFile } from "./exportImport";
-import { readExportFile } from "./exportFile";
+import { importExportFiles } from "./exportImport";
+import { readExportFiles } from "./exportFile";
 import { createEmptySnapshot, isSnapshotValid, mergeImport } from "../snapshot";
 
 const NOW = new Date("2026-03-04T05:06:07.089Z");
@@ -249,7 +249,7 @@ describe("reading the picked file", () => {
     const json = encoder.encode('[{"mapping":{"a":{"message":{"author":{"role":"user"},"content":{"parts":["x');
     const tail = encoder.encode('y"]}}}}}]');
     const file = new File([bom, json, new Uint8Array([0xff]), tail], "conversations.json");
-    const result = await importExportFile(file, NOW, () => {});
+    const result = await importExportFiles([file], NOW, () => {});
     expect(result.documents[0].body).toBe("x\ufffdy");
   });
 
@@ -262,7 +262,7 @@ describe("reading the picked file", () => {
           return (e as Error).message;
         }
       })();
-      await expect(readExportFile(new File([text], "c.json"), NOW, () => {})).rejects.toThrow(parserMessage);
+      await expect(readExportFiles([new File([text], "c.json")], NOW, () => {})).rejects.toThrow(parserMessage);
     }
   });
 
@@ -277,10 +277,10 @@ describe("reading the picked file", () => {
       return { file, reads: () => reads };
     };
     const atLimit = sized(limit);
-    await expect(readExportFile(atLimit.file, NOW, () => {})).resolves.toMatchObject({ source: { documentCount: 1 } });
+    await expect(readExportFiles([atLimit.file], NOW, () => {})).resolves.toMatchObject({ source: { documentCount: 1 } });
     expect(atLimit.reads()).toBe(1);
     const over = sized(limit + 1);
-    await expect(readExportFile(over.file, NOW, () => {})).rejects.toThrow(exportTexts.tooLarge);
+    await expect(readExportFiles([over.file], NOW, () => {})).rejects.toThrow(exportTexts.tooLarge);
     expect(over.reads()).toBe(0);
   });
 });
@@ -307,7 +307,7 @@ describe.skipIf(!haveFixtures)("real ChatGPT exports", () => {
 
   it.each(Object.entries(expected))("%s holds %i user messages", async (name, count) => {
     const file = new File([readFileSync(path.join(fixtures, name))], name, { type: "application/json" });
-    const reading = readExportFile(file, NOW, () => {});
+    const reading = readExportFiles([file], NOW, () => {});
     if (count === 0) {
       await expect(reading).rejects.toThrow(exportTexts.noUserMessages);
       return;

@@ -121,70 +121,92 @@ function plural(count: number, word: string): string {
   return count === 1 ? word : `${word}s`;
 }
 
-export function readConversationExport(value: unknown, now: Date): ImportResult {
-  if (!Array.isArray(value)) throw new Error(exportTexts.notAnExport);
+export interface ExportReader {
+  // One parsed conversations file; the shards of one export are added in shard order.
+  add(value: unknown): void;
+  // The import result of everything added: one source, one receipt, one bound.
+  finish(): ImportResult;
+}
+
+// The shards of a large export are one source: the 240 documents are the first ones in reading
+// order across all of them, and the counts cover them all. Each shard is reduced as soon as it
+// is parsed, so no two parsed shards are ever held at once.
+export function createExportReader(now: Date): ExportReader {
   const documents: LocalDocument[] = [];
   let found = 0;
   let passedOver = 0;
 
-  for (const conversation of value) {
-    if (!isObject(conversation)) continue;
-    const title = normalizeText(conversation.title, TITLE_UNITS) || exportTexts.untitled;
-    const mapping = conversation.mapping;
-    if (!isObject(mapping)) continue;
-    for (const node of mappingNodes(mapping)) {
-      if (!isObject(node) || !isObject(node.message)) continue;
-      const message = node.message;
-      const author = message.author;
-      const role = isObject(author) ? normalizeText(author.role, ROLE_UNITS).toLowerCase() : "";
-      if (role !== "user") {
-        passedOver++;
-        continue;
+  function add(value: unknown): void {
+    if (!Array.isArray(value)) throw new Error(exportTexts.notAnExport);
+    for (const conversation of value) {
+      if (!isObject(conversation)) continue;
+      const title = normalizeText(conversation.title, TITLE_UNITS) || exportTexts.untitled;
+      const mapping = conversation.mapping;
+      if (!isObject(mapping)) continue;
+      for (const node of mappingNodes(mapping)) {
+        if (!isObject(node) || !isObject(node.message)) continue;
+        const message = node.message;
+        const author = message.author;
+        const role = isObject(author) ? normalizeText(author.role, ROLE_UNITS).toLowerCase() : "";
+        if (role !== "user") {
+          passedOver++;
+          continue;
+        }
+        const text = messageText(message);
+        if (text === "") continue;
+        found++;
+        if (documents.length >= EXPORT_DOCUMENT_LIMIT) continue;
+        const updatedAt = messageTime(message, conversation);
+        documents.push({
+          id: stableId("chatgpt", [conversation.id, message.id, updatedAt, cutWhole(text, ID_TEXT_UNITS)]),
+          sourceId: EXPORT_SOURCE_ID,
+          sourceKind: "chatgpt",
+          title,
+          preview: cutWhole(text, PREVIEW_UNITS),
+          body: text,
+          tags: ["local", "chatgpt", "user-authored"],
+          updatedAt,
+          localOnly: true,
+        });
       }
-      const text = messageText(message);
-      if (text === "") continue;
-      found++;
-      if (documents.length >= EXPORT_DOCUMENT_LIMIT) continue;
-      const updatedAt = messageTime(message, conversation);
-      documents.push({
-        id: stableId("chatgpt", [conversation.id, message.id, updatedAt, cutWhole(text, ID_TEXT_UNITS)]),
-        sourceId: EXPORT_SOURCE_ID,
-        sourceKind: "chatgpt",
-        title,
-        preview: cutWhole(text, PREVIEW_UNITS),
-        body: text,
-        tags: ["local", "chatgpt", "user-authored"],
-        updatedAt,
-        localOnly: true,
-      });
     }
   }
 
-  if (documents.length === 0) throw new Error(exportTexts.noUserMessages);
+  function finish(): ImportResult {
+    if (documents.length === 0) throw new Error(exportTexts.noUserMessages);
 
-  const warnings: string[] = [];
-  if (found > EXPORT_DOCUMENT_LIMIT) warnings.push(exportTexts.boundedWarning(EXPORT_DOCUMENT_LIMIT));
-  if (passedOver > 0) warnings.push(exportTexts.excludedWarning);
+    const warnings: string[] = [];
+    if (found > EXPORT_DOCUMENT_LIMIT) warnings.push(exportTexts.boundedWarning(EXPORT_DOCUMENT_LIMIT));
+    if (passedOver > 0) warnings.push(exportTexts.excludedWarning);
 
-  const n = documents.length;
-  const source: SourceReceipt = {
-    id: EXPORT_SOURCE_ID,
-    kind: "chatgpt",
-    title: "Private ChatGPT",
-    summary: `${n} bounded user-authored ${plural(n, "message")} retained locally. Assistant and system messages stay out.`,
-    state: "connected",
-    recordCount: found,
-    documentCount: n,
-    connectedAt: now.toISOString(),
-    privacy: {
-      localOnly: true,
-      rawContentRetained: true,
-      remotePromptEligible: false,
-      canDisconnectAndForget: true,
-      retentionSummary: exportTexts.retention,
-    },
-  };
-  return { source, documents, warnings };
+    const n = documents.length;
+    const source: SourceReceipt = {
+      id: EXPORT_SOURCE_ID,
+      kind: "chatgpt",
+      title: "Private ChatGPT",
+      summary: `${n} bounded user-authored ${plural(n, "message")} retained locally. Assistant and system messages stay out.`,
+      state: "connected",
+      recordCount: found,
+      documentCount: n,
+      connectedAt: now.toISOString(),
+      privacy: {
+        localOnly: true,
+        rawContentRetained: true,
+        remotePromptEligible: false,
+        canDisconnectAndForget: true,
+        retentionSummary: exportTexts.retention,
+      },
+    };
+    return { source, documents, warnings };
+  }
+
+  return { add, finish };
+}
+
+export function readConversationExport(value: unknown, now: Date): ImportResult {
+  const reader = createExportReader(now);
+  reader.add(value);
+  return reader.finish();
 }
 
 export function exportSuccessText(result: ImportResult): string {

@@ -1,7 +1,7 @@
 // Runs an export import in a module worker so the page stays responsive; where workers are
 // missing (jsdom) or the worker cannot start, the same steps run on the page's thread.
 
-import { checkExportSize, importExportFile, type ExportProgress } from "./exportImport";
+import { importExportFiles, type ExportProgress } from "./exportImport";
 import type { WorkerReply, WorkerRequest } from "./workerProtocol";
 import type { ImportResult } from "../snapshot";
 import { CLIENT_TEXTS } from "../client";
@@ -11,7 +11,7 @@ export type { ExportProgress } from "./exportImport";
 class WorkerUnavailable extends Error {}
 
 function importInWorker(
-  file: File,
+  files: readonly File[],
   now: Date,
   onProgress: (progress: ExportProgress) => void,
 ): Promise<ImportResult> {
@@ -51,24 +51,24 @@ function importInWorker(
       finish();
       reject(heardFrom ? new Error(CLIENT_TEXTS.snag) : new WorkerUnavailable());
     };
-    const request: WorkerRequest = { file, now: now.toISOString() };
+    const request: WorkerRequest = { files, now: now.toISOString() };
     worker.postMessage(request);
   });
 }
 
-export async function readExportFile(
-  file: File,
+// The files are handed over as picked (a File crosses to the worker without a copy); the
+// worker finds the conversations among them and refuses an oversized one before reading it.
+export async function readExportFiles(
+  files: readonly File[],
   now: Date,
   onProgress: (progress: ExportProgress) => void,
 ): Promise<ImportResult> {
-  // Refuse an oversized file before any worker or read starts.
-  checkExportSize(file);
   if (typeof Worker === "function") {
     try {
-      return await importInWorker(file, now, onProgress);
+      return await importInWorker(files, now, onProgress);
     } catch (failure) {
       if (!(failure instanceof WorkerUnavailable)) throw failure;
     }
   }
-  return importExportFile(file, now, onProgress);
+  return importExportFiles(files, now, onProgress);
 }

@@ -1,15 +1,11 @@
-// The whole road from a picked file to an import result, shared by the worker and by the
+// The whole road from the picked files to an import result, shared by the worker and by the
 // main-thread fallback so both give the same result and the same failures.
 
-import { EXPORT_SIZE_LIMIT, exportTexts, readConversationExport } from "./conversationExport";
-import { readFileText } from "./exportText";
+import { createExportReader } from "./conversationExport";
+import { findExportParts } from "./exportParts";
 import type { ImportResult } from "../snapshot";
 
 export type ExportProgress = { phase: "reading"; fraction: number } | { phase: "reducing" };
-
-export function checkExportSize(file: Blob): void {
-  if (file.size > EXPORT_SIZE_LIMIT) throw new Error(exportTexts.tooLarge);
-}
 
 // A parse failure surfaces the JSON reader's own message. The text lives only in this frame,
 // so its hundreds of megabytes can be collected while the parsed value is reduced.
@@ -21,21 +17,31 @@ function parseJson(text: string): unknown {
   }
 }
 
-export async function importExportFile(
-  file: Blob,
+// The conversations files are read, parsed and reduced one after the other, so at most one
+// file's text or parsed value is held at a time, however many shards the export has.
+export async function importExportFiles(
+  files: readonly File[],
   now: Date,
   onProgress: (progress: ExportProgress) => void,
 ): Promise<ImportResult> {
-  checkExportSize(file);
-  // One step per percent is all a progress bar can show; more only costs re-renders.
+  const parts = await findExportParts(files);
+  const total = parts.reduce((sum, part) => sum + part.size, 0);
+  // Progress covers the whole export. One step per percent is all a progress bar can show;
+  // more only costs re-renders.
   let shown = -1;
-  const value = parseJson(
-    await readFileText(file, (fraction) => {
-      if (fraction < 1 && fraction - shown < 0.01) return;
-      shown = fraction;
-      onProgress({ phase: "reading", fraction });
-    }),
-  );
-  onProgress({ phase: "reducing" });
-  return readConversationExport(value, now);
+  const reportRead = (bytes: number) => {
+    const fraction = total > 0 ? Math.min(bytes / total, 1) : 1;
+    if (fraction < 1 && fraction - shown < 0.01) return;
+    shown = fraction;
+    onProgress({ phase: "reading", fraction });
+  };
+  const reader = createExportReader(now);
+  let readBefore = 0;
+  for (const [index, part] of parts.entries()) {
+    const value = parseJson(await part.read((bytes) => reportRead(readBefore + bytes)));
+    readBefore += part.size;
+    if (index === parts.length - 1) onProgress({ phase: "reducing" });
+    reader.add(value);
+  }
+  return reader.finish();
 }

@@ -1,7 +1,7 @@
-// Reads, parses and reduces an export off the page's thread: JSON.parse of 150 MB blocks for
-// seconds, and only the small import result comes back.
+// Finds, reads, parses and reduces an export off the page's thread: JSON.parse of 150 MB
+// blocks for seconds, and only the small import result comes back.
 
-import { importExportFile } from "./exportImport";
+import { importExportFiles } from "./exportImport";
 import type { WorkerReply, WorkerRequest } from "./workerProtocol";
 
 const scope = self as unknown as {
@@ -11,9 +11,9 @@ const scope = self as unknown as {
 };
 
 scope.onmessage = async (event) => {
-  const { file, now } = event.data;
+  const { files, now } = event.data;
   try {
-    const result = await importExportFile(file, new Date(now), (progress) =>
+    const result = await importExportFiles(files, new Date(now), (progress) =>
       scope.postMessage({ type: "progress", progress }),
     );
     scope.postMessage({ type: "done", result });

@@ -2,7 +2,7 @@ import type { ImportResult } from "../snapshot";
 import type { ExportProgress } from "./exportImport";
 
 export interface WorkerRequest {
-  file: Blob;
+  files: readonly File[];
   now: string;
 }
 

@@ -133,7 +133,7 @@ describe("a stored vault that could not be loaded", () => {
   it("is reported and never overwritten by an import or a forget", async () => {
     const { store, calls } = await lockedStore();
     expect(store.getState().notice).toMatchObject({ tone: "error", text: CLIENT_TEXTS.vaultMismatch });
-    await store.actions.importConversationExport(exportFile(["hi"]));
+    await store.actions.importConversationExport([exportFile(["hi"])]);
     expect(store.getState().notice?.text).toBe(pageTexts.vaultLocked);
     await store.actions.importPhotoSelection([photo("a.jpg")]);
     store.actions.askToForgetSource("local-chatgpt");
@@ -246,7 +246,7 @@ describe("forget everything while an import is under way", () => {
       arrayBuffer: () => reading.promise.then(() => words.arrayBuffer()),
       stream: undefined,
     });
-    const importing = store.actions.importConversationExport(slowFile as unknown as File);
+    const importing = store.actions.importConversationExport([slowFile as unknown as File]);
     store.actions.openForgetAll();
     await store.actions.confirmForgetAll();
     reading.release("");
@@ -299,7 +299,7 @@ describe("imports through the page", () => {
       if (notice) seen.push(`${notice.tone}:${notice.text}`);
       if (importProgress) seen.push(`progress:${importProgress.fraction}`);
     });
-    await store.actions.importConversationExport(exportFile(["one", "two"]));
+    await store.actions.importConversationExport([exportFile(["one", "two"])]);
     const state = store.getState();
     expect(seen).toContain(`warm:${exportTexts.reading}`);
     expect(seen).toContain("progress:1");
@@ -313,7 +313,7 @@ describe("imports through the page", () => {
     ["not a list", new File(["{}"], "c.json")],
   ])("an export that is %s changes nothing", async (_name, file) => {
     ({ store } = await startedWith(stored));
-    await store.actions.importConversationExport(file);
+    await store.actions.importConversationExport([file]);
     expect(store.getState()).toMatchObject({ sampleView: false, importProgress: null });
     expect(store.storedSnapshot()).toBe(stored);
     expect(store.getState().notice?.tone).toBe("error");
@@ -323,7 +323,7 @@ describe("imports through the page", () => {
     ({ store } = await startedWith(snapshotOf(), {
       save_vault: () => Promise.reject("Lioro stopped a local document that was too large."),
     }));
-    await store.actions.importConversationExport(exportFile(["é".repeat(4000)]));
+    await store.actions.importConversationExport([exportFile(["é".repeat(4000)])]);
     expect(store.getState()).toMatchObject({ sampleView: false });
     expect(store.storedSnapshot()).toEqual(snapshotOf());
     expect(store.getState().notice).toMatchObject({ tone: "error", text: "Lioro stopped a local document that was too large." });

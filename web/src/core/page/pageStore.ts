@@ -12,7 +12,7 @@ import {
   type VaultSnapshot,
 } from "../snapshot";
 import { exportSuccessText, exportTexts } from "../importers/conversationExport";
-import { readExportFile } from "../importers/exportFile";
+import { readExportFiles } from "../importers/exportFile";
 import { photoSuccessText, photoTexts, reducePhotoSelection } from "../importers/photoRhythm";
 import { restoreVault, type VaultView } from "../vaultView";
 import { createChangeQueue } from "./changeQueue";
@@ -73,7 +73,7 @@ export interface PageActions {
   openForgetAll(): void;
   closeForgetAll(): void;
   confirmForgetAll(): Promise<void>;
-  importConversationExport(file: File): Promise<void>;
+  importConversationExport(files: ArrayLike<File>): Promise<void>;
   importPhotoSelection(files: ArrayLike<File>): Promise<void>;
   setChatInput(text: string): void;
   send(text?: string): Promise<void>;
@@ -239,7 +239,9 @@ export function createPageStore(client: BackendClient, options: PageStoreOptions
     root?.setAttribute("data-startup", "done");
   }
 
-  async function importConversationExport(file: File): Promise<void> {
+  // The files are what the user picked: a conversations.json, the shards of one export, its zip,
+  // or every file of its folder. The importer finds the conversations among them.
+  async function importConversationExport(files: ArrayLike<File>): Promise<void> {
     if (state.vaultLocked) {
       showNotice("error", pageTexts.vaultLocked);
       return;
@@ -249,7 +251,7 @@ export function createPageStore(client: BackendClient, options: PageStoreOptions
     let result: ImportResult;
     try {
       update({ importProgress: { label: pageTexts.readingProgress, fraction: 0 } });
-      result = await readExportFile(file, now(), (progress) => {
+      result = await readExportFiles(Array.from(files), now(), (progress) => {
         update({
           importProgress:
             progress.phase === "reading"

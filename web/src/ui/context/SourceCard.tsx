@@ -1,4 +1,4 @@
-import { Check, ChevronRight, FileJson, FolderHeart, Lock } from "lucide-react";
+import { Check, ChevronRight, FileJson, FolderHeart, FolderOpen, Lock } from "lucide-react";
 import type { SourceReceipt } from "../../core/snapshot";
 import { groupedNumber } from "../format";
 import { useChoosers, usePageActions, usePageState } from "../pageContext";
@@ -83,11 +83,19 @@ function InviteAction({ entry }: { entry: CatalogueEntry }) {
     );
   }
   if (entry.action === "export") {
+    // The file chooser also takes the export's zip or several shards; the unzipped folder needs
+    // a folder chooser of its own.
     return (
-      <button type="button" className="primary-card-action" onClick={choosers.chooseExport}>
-        <FileJson size={14} aria-hidden="true" />
-        Choose conversations.json
-      </button>
+      <>
+        <button type="button" className="primary-card-action" onClick={choosers.chooseExport}>
+          <FileJson size={14} aria-hidden="true" />
+          Choose conversations.json
+        </button>
+        <button type="button" className="secondary-card-action" onClick={choosers.chooseExportFolder}>
+          <FolderOpen size={13} aria-hidden="true" />
+          Choose export folder
+        </button>
+      </>
     );
   }
   return (
