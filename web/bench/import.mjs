@@ -1,16 +1,19 @@
 // Imports a generated ~150 MB conversations.json through the built page's real file input in
 // headless Chromium, and prints the time until the success notice and the browser's peak
-// memory beside JSON.parse of the same text in the same browser, in the same run.
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
+// memory beside JSON.parse of the same text in the same browser, in the same run. The same
+// export zipped, as a download arrives, is imported too: its member is inflated piece by piece.
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { zipSync } from "fflate";
 import { chromium } from "playwright-core";
 import { distDir, startStaticServer } from "../e2e/support/staticServer.mjs";
 import { generateExport } from "./support/generateExport.mjs";
 
 const repoRoot = resolve(fileURLToPath(new URL("../..", import.meta.url)));
 const exportPath = join(repoRoot, "build/bench/conversations-150mb.json");
+const zipPath = join(repoRoot, "build/bench/export-150mb.zip");
 const RUNS = 3;
 
 if (!existsSync(join(distDir, "index.html"))) {
@@ -88,7 +91,7 @@ async function freshPage(context, url) {
   return page;
 }
 
-async function importRun(context, url, profile) {
+async function importRun(context, url, profile, file = exportPath) {
   const page = await freshPage(context, url);
   // The same watch on the idle page first: on a busy machine timers slip even with no work.
   const stopIdleWatch = await watchMainThread(page);
@@ -97,7 +100,7 @@ async function importRun(context, url, profile) {
   const stopWatch = await watchMainThread(page);
   const result = await measured(profile, async () => {
     const start = Date.now();
-    await page.setInputFiles("input[data-chooser='export']", exportPath);
+    await page.setInputFiles("input[data-chooser='export']", file);
     await page.waitForFunction(
       () => document.body.textContent?.includes("user-authored messages came home"),
       undefined,
@@ -137,6 +140,7 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 const mib = (bytes) => `${(bytes / 1048576).toFixed(0)} MiB`;
 
 const size = await generateExport(exportPath, 150_000_000);
+if (!existsSync(zipPath)) writeFileSync(zipPath, zipSync({ "conversations.json": readFileSync(exportPath) }));
 const server = await startStaticServer();
 const profile = mkdtempSync(join(tmpdir(), "halvora-bench-"));
 const context = await chromium.launchPersistentContext(profile, {
@@ -155,11 +159,13 @@ const context = await chromium.launchPersistentContext(profile, {
 
 try {
   const imports = [];
+  const zipImports = [];
   const parses = [];
   // Interleaved, so drift of the shared machine falls on both sides alike.
   for (let run = 0; run < RUNS; run++) {
     parses.push(await parseRun(context, server.url, profile));
     imports.push(await importRun(context, server.url, profile));
+    zipImports.push(await importRun(context, server.url, profile, zipPath));
   }
   const importMs = median(imports.map((r) => r.ms));
   const parseMs = median(parses.map((r) => r.parseMs));
@@ -168,6 +174,7 @@ try {
   console.log(`baseline  JSON.parse alone             ${parseMs.toFixed(0).padStart(6)} ms`);
   console.log(`baseline  file.text() + JSON.parse     ${readParseMs.toFixed(0).padStart(6)} ms   peak RSS ${mib(median(parses.map((r) => r.peakBytes)))} (+${mib(median(parses.map((r) => r.growthBytes)))})`);
   console.log(`import    file input → success notice  ${importMs.toFixed(0).padStart(6)} ms   peak RSS ${mib(median(imports.map((r) => r.peakBytes)))} (+${mib(median(imports.map((r) => r.growthBytes)))})`);
+  console.log(`import    its zip → success notice      ${median(zipImports.map((r) => r.ms)).toFixed(0).padStart(6)} ms   peak RSS ${mib(median(zipImports.map((r) => r.peakBytes)))} (+${mib(median(zipImports.map((r) => r.growthBytes)))})`);
   console.log(`import / JSON.parse alone: ${(importMs / parseMs).toFixed(2)}×   (aim: within 1.5×)`);
   console.log(`import / file.text() + JSON.parse: ${(importMs / readParseMs).toFixed(2)}×`);
   console.log(

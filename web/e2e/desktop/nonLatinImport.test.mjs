@@ -3,14 +3,12 @@
 // unit bound alone (3,000 Cyrillic letters are 6,000 bytes) once failed the whole import. The
 // sealed vault is read back with halvora-invoke, as the next start of the app would read it.
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
 import { mkdtemp, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { promisify } from "node:util";
 import { after, before, test } from "node:test";
 import { By } from "selenium-webdriver";
-import { invokeBinary, launchApp, startXvfb } from "../support/desktop.mjs";
+import { launchApp, startXvfb } from "../support/desktop.mjs";
 import { conversation, message } from "../support/smallExport.mjs";
 
 const BODY_BYTES = 4000;
@@ -49,20 +47,6 @@ after(async () => {
   if (folder) await rm(folder, { recursive: true, force: true });
 });
 
-// The vault as the back end reads it from disk, under the app's own folders and key.
-async function sealedSnapshot() {
-  const { stdout } = await promisify(execFile)(invokeBinary(), ["load_vault"], {
-    env: {
-      ...process.env,
-      HOME: path.join(app.root, "home"),
-      XDG_DATA_HOME: path.join(app.root, "data"),
-      XDG_CONFIG_HOME: path.join(app.root, "config"),
-    },
-    maxBuffer: 16 * 1024 * 1024,
-  });
-  return JSON.parse(stdout);
-}
-
 test("Russian, Chinese and emoji messages import and are sealed as whole characters within the vault's bound", async () => {
   const input = await app.driver.findElement(By.css("input[data-chooser='export']"));
   await input.sendKeys(exportFile);
@@ -73,7 +57,7 @@ test("Russian, Chinese and emoji messages import and are sealed as whole charact
   );
   assert.match(notice, /^4 user-authored messages came home\./);
 
-  const bodies = (await sealedSnapshot()).documents.map((doc) => doc.body);
+  const bodies = (await app.sealedSnapshot()).documents.map((doc) => doc.body);
   assert.equal(bodies.length, 4);
   assert.equal(bodies[0], texts.english);
   for (const [name, text, body] of [

@@ -1,12 +1,13 @@
 // Drives the real desktop app: a private Xvfb display, WebKitWebDriver on a free port, and the
 // app started by the driver with --automation, each run with its own temporary home folders.
-import { spawn } from "node:child_process";
+import { execFile, spawn } from "node:child_process";
 import { existsSync } from "node:fs";
 import { mkdir, mkdtemp, rm, writeFile, chmod } from "node:fs/promises";
 import net from "node:net";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
 import { setTimeout as sleep } from "node:timers/promises";
 import { WebDriver } from "selenium-webdriver";
 import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
@@ -224,6 +225,23 @@ export async function launchApp({ display, env = {}, recordExit = false, root, i
                                        image.addEventListener("error", resolve, { once: true }); });
         Promise.all([...document.images].map((image) => loaded(image).then(() => image.decode()).catch(() => {})))
           .then(() => requestAnimationFrame(() => requestAnimationFrame(() => done())));`);
+    },
+
+    /**
+     * The vault as the back end reads it from disk under this session's folders and key, as the
+     * next start of the app would (isolated sessions only).
+     */
+    async sealedSnapshot() {
+      const { stdout } = await promisify(execFile)(invokeBinary(), ["load_vault"], {
+        env: {
+          ...process.env,
+          HOME: path.join(root, "home"),
+          XDG_DATA_HOME: path.join(root, "data"),
+          XDG_CONFIG_HOME: path.join(root, "config"),
+        },
+        maxBuffer: 16 * 1024 * 1024,
+      });
+      return JSON.parse(stdout);
     },
 
     /** Waits until the page says its start-up has finished (data-startup="done"). */
