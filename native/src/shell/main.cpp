@@ -11,6 +11,7 @@
 #include "app_context.h"
 #include "automation.h"
 #include "bridge.h"
+#include "file_chooser.h"
 #include "gobject_ptr.h"
 #include "lib/app_handle.h"
 #include "lib/app_info.h"
@@ -56,6 +57,7 @@ void on_activate(GtkApplication* application, gpointer data) {
     // memory and end with the process, so the vault stays the only file the app leaves on disk.
     shell->network_session = take_ref(webkit_network_session_new_ephemeral());
     register_page_scheme(shell->web_context.get(), *shell->context.assets);
+    std::shared_ptr<StandInFolder> stand_ins = prepare_stand_ins(shell->web_context.get());
     if (shell->automation) allow_automation(shell->web_context.get(), &shell->view);
 
     MainWindow main = create_main_window(application, shell->context, shell->web_context.get(),
@@ -63,6 +65,7 @@ void on_activate(GtkApplication* application, gpointer data) {
     shell->view = main.view;
     if (shell->automation) record_page_reports(main.view);
     shell->bridge->attach(main.view);
+    answer_file_choosers(main.view, std::move(stand_ins));
 
     webkit_web_view_load_uri(main.view, std::string(page_url).c_str());
     gtk_window_present(main.window);
