@@ -57,7 +57,7 @@ async function waitFor(check, { timeoutMs, what }) {
 }
 
 // Stops a process started with `detached: true` together with everything it started.
-async function stopGroup(child, graceMs = 3000) {
+export async function stopGroup(child, graceMs = 3000) {
   if (child.exitCode !== null || child.signalCode !== null) return;
   const exited = new Promise((resolve) => child.once("exit", resolve));
   const signal = (name) => {
@@ -95,7 +95,7 @@ export async function startXvfb() {
   };
 }
 
-function sessionEnv({ display, root, isolated, extra }) {
+export function sessionEnv({ display, root, isolated, extra }) {
   const folders = isolated
     ? {
         HOME: path.join(root, "home"),

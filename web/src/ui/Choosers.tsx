@@ -61,10 +61,12 @@ export function Choosers({ children }: { children: ReactNode }) {
         onChange={onExportFolder}
         {...folderAttributes}
       />
+      {/* The desktop shell cannot see webkitdirectory; a folder's own media type in the accept
+          list is how it knows to offer a folder chooser and walk the folder. */}
       <input
         ref={folderInput}
         {...hiddenChooser}
-        accept="image/*"
+        accept="inode/directory,image/*"
         data-chooser="photos"
         onChange={onFolder}
         {...folderAttributes}

@@ -1,0 +1,218 @@
+// "Choose a photo folder" in the real app: the system's folder chooser, the folder walked with its
+// subfolders, and month counts in the sealed vault that match the files; and the export folder,
+// whose files are read whole. WebDriver cannot show a chooser (see ../support/realInput.mjs), so
+// the app is first driven to measure where its buttons are, then started as a user starts it and
+// pressed and typed into through the X server; a driven start reads the result.
+import assert from "node:assert/strict";
+import { existsSync } from "node:fs";
+import { mkdir, mkdtemp, rm, stat, symlink, utimes, writeFile } from "node:fs/promises";
+import os from "node:os";
+import path from "node:path";
+import { after, before, describe, it } from "node:test";
+import { By, until } from "selenium-webdriver";
+import { launchApp, startXvfb } from "../support/desktop.mjs";
+import { activate } from "../support/pageInput.mjs";
+import { realInput, startUndrivenApp } from "../support/realInput.mjs";
+import { smallExport } from "../support/smallExport.mjs";
+
+const onePixelPng = Buffer.from(
+  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==",
+  "base64",
+);
+
+// Noon in the middle of a month stays in that month in every time zone.
+const pictures = [
+  ["summer/beach.png", "2024-07-14T12:00:00Z"],
+  ["summer/boat/sail.jpg", "2024-07-16T12:00:00Z"],
+  ["summer/boat/deck.jpeg", "2024-07-17T12:00:00Z"],
+  ["winter/snow.png", "2024-01-15T12:00:00Z"],
+];
+// Pictures outside the chosen folder, reached only through links that must not be followed.
+const strangers = [["stranger.png", "2023-05-15T12:00:00Z"], ["more/crowd.png", "2023-05-16T12:00:00Z"]];
+const expectedMonths = { "2024-01": 1, "2024-07": 3 };
+
+const folderChooser = "^Choose a folder$";
+const fileChooser = "^Select Files?$";
+
+async function placeFile(file, when, bytes = onePixelPng) {
+  await mkdir(path.dirname(file), { recursive: true });
+  await writeFile(file, bytes);
+  await utimes(file, new Date(when), new Date(when));
+}
+
+const centre = (driver, xpath) =>
+  driver.executeScript(
+    `const element = document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue;
+     const box = element.getBoundingClientRect();
+     return { x: box.x + box.width / 2, y: box.y + box.height / 2, inView: box.bottom <= innerHeight && box.right <= innerWidth };`,
+    xpath,
+  );
+
+const navItem = (label) => `//nav//button[.//span[normalize-space(.)='${label}']]`;
+const cardButton = (card, name) => `//article[.//h3[normalize-space(.)='${card}']]//button[normalize-space(.)='${name}']`;
+
+describe("folders picked in the real folder chooser", () => {
+  let xvfb;
+  let root;
+  let chosen;
+  let exportFolder;
+  let input;
+  let undriven;
+  // Where the person presses, in screen pixels, measured in a driven run of the same window.
+  let spots;
+  const vaultFile = () => path.join(root, "data", "app.halvora.local", "lioro-local-vault.v1.dpapi");
+
+  before(async () => {
+    xvfb = await startXvfb();
+    input = realInput(xvfb.display);
+    root = await mkdtemp(path.join(os.tmpdir(), "halvora-photo-folder-"));
+    chosen = path.join(root, "pictures");
+    const outside = path.join(root, "elsewhere");
+    for (const [name, when] of pictures) await placeFile(path.join(chosen, name), when);
+    await placeFile(path.join(chosen, "winter", "notes.txt"), "2024-01-20T12:00:00Z", "not a picture");
+    for (const [name, when] of strangers) await placeFile(path.join(outside, name), when);
+    await symlink(path.join(outside, "stranger.png"), path.join(chosen, "winter", "linked.png"));
+    await symlink(path.join(outside, "more"), path.join(chosen, "more"));
+    await symlink("..", path.join(chosen, "summer", "boat", "up")); // a loop
+    // An unzipped export: a folder input that reads what it is given, so it gets the real files.
+    exportFolder = path.join(root, "export");
+    await placeFile(path.join(exportFolder, "conversations.json"), "2024-02-01T12:00:00Z", smallExport.text);
+    await placeFile(path.join(exportFolder, "chat.html"), "2024-02-01T12:00:00Z", "<html></html>");
+  });
+
+  after(async () => {
+    await undriven?.stop();
+    await xvfb?.stop();
+    if (root) await rm(root, { recursive: true, force: true });
+  });
+
+  it("finds the buttons in a driven run of the same window", async () => {
+    const app = await launchApp({ display: xvfb.display, root });
+    try {
+      await app.waitForStartup();
+      const { driver } = app;
+      // The page's own pixels against the screen's: the window's place on the display.
+      await driver.executeScript(
+        "window.__press = null; addEventListener('pointerdown', (e) => { window.__press = [e.clientX, e.clientY]; }, true);",
+      );
+      const heading = await centre(driver, "//header//h1");
+      await input.click(heading.x, heading.y);
+      const [pageX, pageY] = await driver.wait(() => driver.executeScript("return window.__press"), 5000);
+      const toScreen = ({ x, y, inView }) => {
+        assert.ok(inView, "the button shows without scrolling");
+        return { x: x + Math.round(heading.x) - pageX, y: y + Math.round(heading.y) - pageY };
+      };
+
+      const context = await centre(driver, navItem("Context"));
+      await activate(driver, await driver.findElement(By.xpath(navItem("Context"))));
+      await driver.wait(until.elementLocated(By.xpath(cardButton("Photo rhythm", "Choose a photo folder"))), 10000);
+      spots = {
+        context: toScreen(context),
+        photos: toScreen(await centre(driver, cardButton("Photo rhythm", "Choose a photo folder"))),
+        exportFile: toScreen(await centre(driver, cardButton("Private ChatGPT", "Choose conversations.json"))),
+        exportFolder: toScreen(await centre(driver, cardButton("Private ChatGPT", "Choose export folder"))),
+      };
+    } finally {
+      await app.stop();
+    }
+  });
+
+  // Starts the app as a user does and waits for its page: until the page is up, presses do
+  // nothing, and the engine's own file chooser for the export showing means it is. Each start
+  // opens on a page without notices, so the buttons stand where they were measured.
+  async function startUndriven() {
+    undriven = startUndrivenApp({ display: xvfb.display, root });
+    for (let attempt = 0; attempt < 4; attempt += 1) {
+      await new Promise((resolve) => setTimeout(resolve, 2000));
+      await input.click(spots.context.x, spots.context.y);
+      await new Promise((resolve) => setTimeout(resolve, 800));
+      await input.click(spots.exportFile.x, spots.exportFile.y);
+      if (await input.showsWindow(fileChooser, 15000)) return;
+    }
+    assert.fail(`the export button opened no file chooser\n${undriven.output()}`);
+  }
+
+  async function stopUndriven() {
+    await undriven.stop();
+    undriven = undefined;
+  }
+
+  it("offers a file chooser for the export and a folder chooser for photos; cancelling imports nothing", async () => {
+    assert.ok(spots, "the buttons were found");
+    await startUndriven();
+    assert.deepEqual(await input.windows(folderChooser), []);
+    await input.key("Escape");
+    await input.waitForNoWindow(fileChooser);
+
+    await input.click(spots.photos.x, spots.photos.y);
+    assert.ok(await input.showsWindow(folderChooser, 15000), "the photo button opened the folder chooser");
+    assert.deepEqual(await input.windows(fileChooser), []);
+    await input.key("Escape");
+    await input.waitForNoWindow(folderChooser);
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    assert.equal(existsSync(vaultFile()), false, "nothing was saved");
+    await stopUndriven();
+  });
+
+  // Typing a path opens the chooser's location field; Enter goes into the folder and Enter again
+  // chooses it. The import's save replaces the vault file.
+  async function chooseFolder(button, folder) {
+    const before = await stat(vaultFile()).then((info) => info.ino, () => null);
+    await input.click(button.x, button.y);
+    assert.ok(await input.showsWindow(folderChooser, 15000), "the button opened the folder chooser");
+    await input.type(`${folder}/`);
+    await input.key("Return");
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    await input.key("Return");
+    await input.waitForNoWindow(folderChooser);
+    const deadline = Date.now() + 30000;
+    while (Date.now() < deadline) {
+      if ((await stat(vaultFile()).then((info) => info.ino, () => null)) !== before) return;
+      await new Promise((resolve) => setTimeout(resolve, 250));
+    }
+    assert.fail(`the import of ${folder} never reached the vault\n${undriven.output()}`);
+  }
+
+  it("imports the photo folder and the export folder chosen in the folder chooser", async () => {
+    for (const [button, folder] of [[spots.photos, chosen], [spots.exportFolder, exportFolder]]) {
+      await startUndriven();
+      await input.key("Escape");
+      await input.waitForNoWindow(fileChooser);
+      await chooseFolder(button, folder);
+      await stopUndriven();
+    }
+  });
+
+  it("sealed one count per month of the pictures in the folder and its subfolders, the export's messages, and shows them", async () => {
+    const app = await launchApp({ display: xvfb.display, root });
+    try {
+      await app.watchPage();
+      await app.waitForStartup();
+      const vault = await app.sealedSnapshot();
+      const source = vault.sources.find((entry) => entry.id === "local-photos");
+      const months = Object.fromEntries(
+        vault.documents
+          .filter((document) => document.sourceId === "local-photos")
+          .map((document) => [document.title.replace("Photo rhythm · ", ""), Number(/count: (\d+)$/.exec(document.body)[1])]),
+      );
+      assert.deepEqual(months, expectedMonths, "one count per month of the pictures inside the folder, none from outside");
+      assert.equal(source.recordCount, pictures.length);
+      assert.equal(source.summary, `${pictures.length} selected images reduced to 2 month-level rhythm records.`);
+      const exported = vault.documents.filter((document) => document.sourceId === "local-chatgpt");
+      assert.equal(exported.length, smallExport.messages, "the export folder's conversations.json was read whole");
+
+      const { driver } = app;
+      await activate(driver, await driver.findElement(By.xpath(navItem("Context"))));
+      const card = "//article[.//h3[normalize-space(.)='Photo rhythm']]";
+      // Read as the DOM holds it: WebDriver's visible text is empty while the screen fades in.
+      const textOf = async (xpath) =>
+        driver.executeScript("return arguments[0].textContent", await driver.wait(until.elementLocated(By.xpath(xpath)), 10000));
+      assert.equal(await textOf(`${card}//p[contains(., 'selected images')]`), source.summary);
+      assert.equal(await textOf(`${card}//*[contains(@class, 'record-count')]`), "2 local records");
+      await app.screenshot("photo-folder-imported");
+      assert.deepEqual(await app.watched(), []);
+    } finally {
+      await app.stop();
+    }
+  });
+});
