@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "lib/platform_texts.h"
+
 namespace halvora::vault {
 namespace {
 
@@ -54,7 +56,7 @@ Status check_source(element source) {
 
 Status check_document(element document) {
     if (!is_bool(sole_member(document, "localOnly"), true))
-        return fail("Every Windows companion document must remain local-only.");
+        return fail(std::string(platform_texts::configured.document_not_local));
     auto body = sole_member(document, "body");
     if (!body || body->type() != element_type::STRING || body->get_string().value_unsafe().size() > max_body_bytes)
         return fail("A local document exceeded the bounded context limit.");

@@ -2,7 +2,7 @@
 // The current user's seal over the vault plaintext, standing where Windows DPAPI stands on
 // Windows: XChaCha20-Poly1305 under a random 32-byte key kept in a file only this account can
 // read, in the config folder (apart from the data folder, so a copied vault carries no key).
-// Never interactive; every failure carries a numeric code in the product's DPAPI sentences.
+// Never interactive; every failure carries a numeric code in the seal's sentences.
 #include <cstdint>
 #include <filesystem>
 #include <string>

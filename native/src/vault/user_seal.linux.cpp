@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "lib/platform_texts.h"
+
 namespace halvora::vault {
 namespace {
 
@@ -16,14 +18,16 @@ struct Key {
     ~Key() { sodium_memzero(bytes.data(), bytes.size()); }
 };
 
+Failure with_code(std::string_view sentence, SealCode code) {
+    return fail(std::string(sentence) + " (error " + std::to_string(static_cast<std::uint32_t>(code)) + ").");
+}
+
 Failure protect_failure(SealCode code) {
-    return fail("Windows DPAPI could not protect the vault (error " +
-                std::to_string(static_cast<std::uint32_t>(code)) + ").");
+    return with_code(platform_texts::configured.seal_protect_failed, code);
 }
 
 Failure open_failure(SealCode code) {
-    return fail("Windows DPAPI could not open the vault (error " +
-                std::to_string(static_cast<std::uint32_t>(code)) + ").");
+    return with_code(platform_texts::configured.seal_open_failed, code);
 }
 
 // A SealCode, or 0 when the key was read.

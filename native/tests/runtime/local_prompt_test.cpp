@@ -85,7 +85,6 @@ TEST_F(LocalPrompt, SendsTheChosenModelAndSystemPrompt) {
     EXPECT_EQ(std::string_view((*body)["model"]), "local-lioro-mobile:latest");
     const std::string_view system = (*body)["system"];
     EXPECT_EQ(system, system_prompt);
-    EXPECT_EQ(system.size(), 219u);
 }
 
 TEST_F(LocalPrompt, ReplyIsTrimmedAndBounded) {

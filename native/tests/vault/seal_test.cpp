@@ -16,11 +16,13 @@ using testing::TempFolders;
 const std::string unknown_envelope = "Lioro found a vault with an unknown encryption envelope.";
 
 std::string open_message(SealCode code) {
-    return "Windows DPAPI could not open the vault (error " + std::to_string(static_cast<unsigned>(code)) + ").";
+    return "The current-user seal could not open the vault (error " + std::to_string(static_cast<unsigned>(code)) +
+           ").";
 }
 
 std::string protect_message(SealCode code) {
-    return "Windows DPAPI could not protect the vault (error " + std::to_string(static_cast<unsigned>(code)) + ").";
+    return "The current-user seal could not protect the vault (error " +
+           std::to_string(static_cast<unsigned>(code)) + ").";
 }
 
 struct Sealed {
