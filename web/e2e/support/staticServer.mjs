@@ -6,7 +6,12 @@ import { createServer } from "node:http";
 import { extname, join, normalize, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
 
-export const distDir = resolve(fileURLToPath(new URL("../../../dist", import.meta.url)));
+// The page of a build tree of one's own (HALVORA_BUILD_DIR/dist, the tree whose programs the
+// desktop tests run) when that is set, else the shared dist/.
+const repoRoot = fileURLToPath(new URL("../../..", import.meta.url));
+export const distDir = process.env.HALVORA_BUILD_DIR
+  ? resolve(repoRoot, process.env.HALVORA_BUILD_DIR, "dist")
+  : resolve(repoRoot, "dist");
 
 const types = {
   ".html": "text/html; charset=utf-8",

@@ -10,12 +10,14 @@ export function NoticeBar() {
   if (!notice) return null;
   const Icon = toneIcons[notice.tone];
   return (
-    <div key={notice.id} className={`notice ${notice.tone}`} role={notice.tone === "error" ? "alert" : "status"}>
-      <Icon size={16} aria-hidden="true" />
-      <p>{notice.text}</p>
-      <button type="button" className="notice-close" aria-label="Dismiss" onClick={actions.dismissNotice}>
-        <X size={14} aria-hidden="true" />
-      </button>
+    <div className="notice-region">
+      <div key={notice.id} className={`notice ${notice.tone}`} role={notice.tone === "error" ? "alert" : "status"}>
+        <Icon size={16} aria-hidden="true" />
+        <p>{notice.text}</p>
+        <button type="button" className="notice-close" aria-label="Dismiss" onClick={actions.dismissNotice}>
+          <X size={14} aria-hidden="true" />
+        </button>
+      </div>
     </div>
   );
 }

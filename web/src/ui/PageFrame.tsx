@@ -1,3 +1,4 @@
+import { useLayoutEffect, useRef, useState } from "react";
 import { ChatScreen } from "./chat/ChatScreen";
 import { Choosers } from "./Choosers";
 import { ConnectionsScreen } from "./people/ConnectionsScreen";
@@ -20,17 +21,34 @@ const screens: Record<View, () => React.JSX.Element> = {
 
 export function PageFrame() {
   const { view, sourceAwaitingForget, forgetAllOpen } = usePageState();
+  const workspace = useRef<HTMLElement>(null);
+  const [scrolled, setScrolled] = useState(false);
   // Behind an open dialog the page is out of reach of the keyboard and of assistive technology.
   const dialogOpen = sourceAwaitingForget !== null || forgetAllOpen;
   const Screen = screens[view];
+
+  // Every screen opens at its top, whatever the last one was scrolled to, before it is painted.
+  useLayoutEffect(() => {
+    if (workspace.current) workspace.current.scrollTop = 0;
+  }, [view]);
+
+  // The top bar and the notice stay in sight while the screen scrolls under them, so a notice
+  // raised from a card far down is seen where it appears. Only once something lies beneath
+  // them do they frost over it; at rest they look as they always did.
   return (
     <Choosers>
       <div className="app-shell" inert={dialogOpen}>
         <Sidebar />
-        <main className="workspace">
-          <Topbar />
-          <div className="workspace-body">
+        <main
+          className="workspace"
+          ref={workspace}
+          onScroll={(event) => setScrolled(event.currentTarget.scrollTop > 0)}
+        >
+          <div className={scrolled ? "workspace-head scrolled" : "workspace-head"}>
+            <Topbar />
             <NoticeBar />
+          </div>
+          <div className="workspace-body">
             <div className="screen" key={view}>
               <ScreenBoundary>
                 <Screen />
