@@ -53,6 +53,7 @@ export function Choosers({ children }: { children: ReactNode }) {
         data-chooser="export"
         onChange={onExport}
       />
+      {/* The unzipped export folder: the shell walks it as it walks a photo folder (below). */}
       <input
         ref={exportFolderInput}
         {...hiddenChooser}
