@@ -127,6 +127,10 @@ describe("the screens in the real app", () => {
     }
     const stored = await app.invoke("load_vault", {});
     assert.equal(stored.ok, true);
+    assert.equal(
+      stored.value.sources[0].privacy.retentionSummary,
+      "Only bounded user-authored text is retained in the local vault. The original export is never copied.",
+    );
     const bodies = stored.value.documents.map((document) => document.body);
     assert.equal(bodies.length, exported.messages);
     for (const words of exported.kept) assert.ok(bodies.some((body) => body.includes(words)), `"${words}" was kept`);
@@ -141,7 +145,7 @@ describe("the screens in the real app", () => {
     await view.nav("Models");
     await view.waitForText(".runtime-card strong", "Local Lioro ready");
     assert.equal(await view.textOf(".runtime-card span span"), servedModel);
-    assert.deepEqual(await view.textsOf(".model-action button"), ["Available lane", "Active", "Available lane"]);
+    assert.deepEqual(await view.textsOf(".lane-state"), ["Available lane", "Active", "Available lane"]);
     assert.equal(await view.textOf(".privacy-card strong"), "Protected on this PC");
     await app.screenshot("screens-models");
     assert.deepEqual(await problems(), []);
@@ -206,7 +210,7 @@ describe("the screens in the real app", () => {
     assert.ok(existsSync(vaultPath));
     await view.press("Forget local vault");
     await view.press("Forget everything", "//div[@role='dialog']");
-    await view.waitForText(".notice.safe p", "The encrypted Windows vault was removed.");
+    await view.waitForText(".notice.safe p", "The encrypted local vault was removed.");
     assert.equal(existsSync(vaultPath), false);
     await app.screenshot("screens-forgotten");
     assert.deepEqual(await problems(), []);

@@ -66,7 +66,7 @@ describe("one running app", () => {
 
   test("shows the embedded page in a 1280 × 820 window with the frozen bridge object", async () => {
     assert.equal(await app.driver.getCurrentUrl(), pageUrl);
-    assert.equal(await app.driver.getTitle(), "Halvora Local · Windows companion");
+    assert.equal(await app.driver.getTitle(), "Halvora Local · Desktop companion");
     const facts = await app.driver.executeScript(`
       const descriptor = Object.getOwnPropertyDescriptor(window, "__HALVORA_BRIDGE__");
       return {

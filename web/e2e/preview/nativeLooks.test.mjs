@@ -87,7 +87,7 @@ describe("a ready local model in the native page", () => {
     assert.equal(await page.locator(".runtime-card strong").textContent(), "Local Lioro ready");
     assert.equal(await page.locator(".runtime-card span span").textContent(), "local-lioro-deep:latest");
     assert.match(await page.locator(".runtime-dot").getAttribute("class"), /\bready\b/);
-    assert.deepEqual(await page.locator(".model-action button").allTextContents(), [
+    assert.deepEqual(await page.locator(".lane-state").allTextContents(), [
       "Available lane",
       "Active",
       "Available lane",

@@ -1,4 +1,5 @@
 // The companion's own words and the digest of local documents that goes with each message.
+// The greeting names the platform, so it lives with the other platform texts.
 
 import type { LocalDocument } from "./snapshot";
 import { cutWhole } from "./textBounds";
@@ -9,9 +10,6 @@ export const DIGEST_UNITS = 10000;
 // titles and previews come to about 16,000 bytes, so a unit bound alone would refuse every
 // message of such a user.
 export const DIGEST_BYTES = 12288;
-
-export const greeting =
-  "Hi, love. This is your Windows sanctuary. I’ll use only sources you invite, and every local-model reply stays on this PC.";
 
 export const suggestedPrompts: readonly string[] = [
   "Who have I been making more time for?",

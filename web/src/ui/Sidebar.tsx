@@ -2,14 +2,14 @@ import { ShieldCheck, Trash2 } from "lucide-react";
 import portrait from "../assets/icon.png";
 import { groupedNumber } from "./format";
 import { usePageActions, usePageState } from "./pageContext";
-import { privacyCardText } from "./platformTexts";
+import { textsFor } from "../core/platformTexts";
 import { views } from "./views";
 
 export function Sidebar() {
   const { view, vault, status } = usePageState();
   const actions = usePageActions();
   const connected = vault.sources.filter((source) => source.state === "connected").length;
-  const privacy = privacyCardText(status);
+  const texts = textsFor(status);
 
   return (
     <aside className="sidebar">
@@ -17,7 +17,7 @@ export function Sidebar() {
         <img src={portrait} alt="" />
         <span>
           <strong>halv·ora local</strong>
-          <small>Windows companion</small>
+          <small>{texts.brandTagline}</small>
         </span>
       </button>
 
@@ -47,8 +47,8 @@ export function Sidebar() {
             <ShieldCheck size={17} />
           </span>
           <span>
-            <strong>{privacy.title}</strong>
-            <span>{privacy.detail}</span>
+            <strong>{texts.privacyCard.title}</strong>
+            <span>{texts.privacyCard.detail}</span>
           </span>
         </div>
         <button type="button" className="quiet-danger" onClick={actions.openForgetAll}>

@@ -13,6 +13,7 @@ import {
 } from "./conversationExport";
 import { importExportFiles } from "./exportImport";
 import { readExportFiles } from "./exportFile";
+import { platformTexts } from "../platformTexts";
 import { createEmptySnapshot, isSnapshotValid, mergeImport } from "../snapshot";
 
 const NOW = new Date("2026-03-04T05:06:07.089Z");
@@ -146,7 +147,7 @@ describe("readConversationExport", () => {
         rawContentRetained: true,
         remotePromptEligible: false,
         canDisconnectAndForget: true,
-        retentionSummary: exportTexts.retention,
+        retentionSummary: platformTexts("preview").exportRetention,
       },
     });
     expect(result.warnings).toEqual([exportTexts.excludedWarning]);

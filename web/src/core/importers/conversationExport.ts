@@ -3,6 +3,7 @@
 // is kept.
 
 import type { ImportResult, LocalDocument, SourceReceipt } from "../snapshot";
+import { platformTexts, type TextPlatform } from "../platformTexts";
 import { cutWhole, wellFormed } from "../textBounds";
 
 export const EXPORT_SIZE_LIMIT = 150 * 1024 * 1024;
@@ -26,8 +27,6 @@ export const exportTexts = {
   notAnExport: "That file is not a ChatGPT conversations.json export.",
   noUserMessages: "Lioro could not find any user-authored messages in that export.",
   untitled: "Untitled conversation",
-  retention:
-    "Only bounded user-authored text is retained in the Windows vault. The original export is never copied.",
   boundedWarning: (limit: number) => `Kept a bounded set of ${limit} user-authored messages.`,
   excludedWarning: "Assistant, tool, and system messages were excluded from the retained vault.",
 } as const;
@@ -131,7 +130,9 @@ export interface ExportReader {
 // The shards of a large export are one source: the 240 documents are the first ones in reading
 // order across all of them, and the counts cover them all. Each shard is reduced as soon as it
 // is parsed, so no two parsed shards are ever held at once.
-export function createExportReader(now: Date): ExportReader {
+// The receipt's retention line names where the vault lives, so the platform the import runs
+// for chooses it; without one, the preview's words.
+export function createExportReader(now: Date, platform: TextPlatform = "preview"): ExportReader {
   const documents: LocalDocument[] = [];
   let found = 0;
   let passedOver = 0;
@@ -194,7 +195,7 @@ export function createExportReader(now: Date): ExportReader {
         rawContentRetained: true,
         remotePromptEligible: false,
         canDisconnectAndForget: true,
-        retentionSummary: exportTexts.retention,
+        retentionSummary: platformTexts(platform).exportRetention,
       },
     };
     return { source, documents, warnings };

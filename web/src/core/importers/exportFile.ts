@@ -4,6 +4,7 @@
 import { importExportFiles, type ExportProgress } from "./exportImport";
 import type { WorkerReply, WorkerRequest } from "./workerProtocol";
 import type { ImportResult } from "../snapshot";
+import type { TextPlatform } from "../platformTexts";
 import { CLIENT_TEXTS } from "../client";
 
 export type { ExportProgress } from "./exportImport";
@@ -14,6 +15,7 @@ function importInWorker(
   files: readonly File[],
   now: Date,
   onProgress: (progress: ExportProgress) => void,
+  platform: TextPlatform,
 ): Promise<ImportResult> {
   return new Promise((resolve, reject) => {
     let worker: Worker;
@@ -51,7 +53,7 @@ function importInWorker(
       finish();
       reject(heardFrom ? new Error(CLIENT_TEXTS.snag) : new WorkerUnavailable());
     };
-    const request: WorkerRequest = { files, now: now.toISOString() };
+    const request: WorkerRequest = { files, now: now.toISOString(), platform };
     worker.postMessage(request);
   });
 }
@@ -62,13 +64,14 @@ export async function readExportFiles(
   files: readonly File[],
   now: Date,
   onProgress: (progress: ExportProgress) => void,
+  platform: TextPlatform = "preview",
 ): Promise<ImportResult> {
   if (typeof Worker === "function") {
     try {
-      return await importInWorker(files, now, onProgress);
+      return await importInWorker(files, now, onProgress, platform);
     } catch (failure) {
       if (!(failure instanceof WorkerUnavailable)) throw failure;
     }
   }
-  return importExportFiles(files, now, onProgress);
+  return importExportFiles(files, now, onProgress, platform);
 }

@@ -3,6 +3,7 @@
 
 import { createExportReader } from "./conversationExport";
 import { findExportParts } from "./exportParts";
+import type { TextPlatform } from "../platformTexts";
 import type { ImportResult } from "../snapshot";
 
 export type ExportProgress = { phase: "reading"; fraction: number } | { phase: "reducing" };
@@ -23,6 +24,7 @@ export async function importExportFiles(
   files: readonly File[],
   now: Date,
   onProgress: (progress: ExportProgress) => void,
+  platform: TextPlatform = "preview",
 ): Promise<ImportResult> {
   const parts = await findExportParts(files);
   const total = parts.reduce((sum, part) => sum + part.size, 0);
@@ -35,7 +37,7 @@ export async function importExportFiles(
     shown = fraction;
     onProgress({ phase: "reading", fraction });
   };
-  const reader = createExportReader(now);
+  const reader = createExportReader(now, platform);
   let readBefore = 0;
   for (const [index, part] of parts.entries()) {
     const value = parseJson(await part.read((bytes) => reportRead(readBefore + bytes)));

@@ -11,10 +11,13 @@ const scope = self as unknown as {
 };
 
 scope.onmessage = async (event) => {
-  const { files, now } = event.data;
+  const { files, now, platform } = event.data;
   try {
-    const result = await importExportFiles(files, new Date(now), (progress) =>
-      scope.postMessage({ type: "progress", progress }),
+    const result = await importExportFiles(
+      files,
+      new Date(now),
+      (progress) => scope.postMessage({ type: "progress", progress }),
+      platform,
     );
     scope.postMessage({ type: "done", result });
     scope.close();

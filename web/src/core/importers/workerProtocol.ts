@@ -1,9 +1,11 @@
+import type { TextPlatform } from "../platformTexts";
 import type { ImportResult } from "../snapshot";
 import type { ExportProgress } from "./exportImport";
 
 export interface WorkerRequest {
   files: readonly File[];
   now: string;
+  platform: TextPlatform;
 }
 
 export type WorkerReply =

@@ -1,8 +1,9 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { CLIENT_TEXTS, createBackendClient, type HalvoraBridge } from "../client";
-import { greeting, texts as chatTexts } from "../chat";
+import { texts as chatTexts } from "../chat";
 import { exportTexts } from "../importers/conversationExport";
 import { photoTexts } from "../importers/photoRhythm";
+import { platformTexts } from "../platformTexts";
 import { createEmptySnapshot, type VaultSnapshot } from "../snapshot";
 import { doc, person, readyStatus as readyStatusOf, receipt, snapshotOf } from "../testing";
 import { createPageStore, pageTexts, type PageStore } from "./pageStore";
@@ -72,9 +73,10 @@ describe("start-up", () => {
   it("begins loading, with the greeting, and marks the page when done", async () => {
     const { store } = nativeHarness({ platform_status: () => readyStatus, load_vault: () => null });
     expect(store.getState()).toMatchObject({ loading: true, view: "lioro", sampleView: true, notice: null });
-    expect(store.getState().turns).toEqual([{ id: 1, role: "lioro", text: greeting }]);
+    expect(store.getState().turns).toEqual([{ id: 1, role: "lioro", text: platformTexts("preview").greeting }]);
     await store.actions.start();
     expect(store.getState()).toMatchObject({ loading: false, status: readyStatus, sampleView: true, vaultLocked: false });
+    expect(store.getState().turns).toEqual([{ id: 1, role: "lioro", text: platformTexts("linux").greeting }]);
     expect(store.storedSnapshot()).toEqual(createEmptySnapshot(NOW));
     expect(document.documentElement.dataset.startup).toBe("done");
   });
@@ -194,7 +196,7 @@ describe("forgetting", () => {
   });
 
   it.each([
-    ["succeeds", () => null, { tone: "safe", text: pageTexts.vaultForgotten }, true],
+    ["succeeds", () => null, { tone: "safe", text: platformTexts("linux").vaultForgotten }, true],
     ["fails", () => Promise.reject("Lioro could not remove the vault."), { tone: "error", text: "Lioro could not remove the vault." }, false],
   ])("everything %s: notice, snapshot and dialog", async (_name, answer, notice, emptied) => {
     const { store } = await startedWith(stored, { forget_vault: answer });
@@ -253,7 +255,7 @@ describe("forget everything while an import is under way", () => {
     await importing;
     expect(calls.filter(([c]) => c === "save_vault")).toEqual([]);
     expect(store.storedSnapshot()).toEqual(createEmptySnapshot(NOW));
-    expect(store.getState().notice).toMatchObject({ tone: "safe", text: pageTexts.vaultForgotten });
+    expect(store.getState().notice).toMatchObject({ tone: "safe", text: platformTexts("linux").vaultForgotten });
   });
 
   it("lets a change that begins after the forget be saved", async () => {
@@ -428,10 +430,63 @@ describe("notices and navigation", () => {
     store.actions.showGatedNotice("Discord");
     expect(store.getState().notice).toMatchObject({
       tone: "warm",
-      text: "Discord is scaffolded but stays gated until the Windows-specific reader passes privacy tests on your PC.",
+      text: "Discord is scaffolded but stays gated until the Linux-specific reader passes privacy tests on your PC.",
     });
     store.actions.dismissNotice();
     expect(store.getState().notice).toBeNull();
     expect(new Set(states).size).toBe(states.length);
+  });
+});
+
+// The status decides the words: Windows keeps the product's own, a native build elsewhere
+// speaks of itself, and a page without a native status keeps the preview's.
+describe("the platform's words", () => {
+  it.each([
+    {
+      platform: "windows",
+      status: () => readyStatusOf({ os: "windows", windows: true }),
+      greeting: "Hi, love. This is your Windows sanctuary. I’ll use only sources you invite, and every local-model reply stays on this PC.",
+      forgotten: "The encrypted Windows vault was removed.",
+      reader: "Windows-specific",
+      vault: "Windows vault",
+    },
+    {
+      platform: "linux",
+      status: () => readyStatus,
+      greeting: "Hi, love. This is your desktop sanctuary. I’ll use only sources you invite, and every local-model reply stays on this PC.",
+      forgotten: "The encrypted local vault was removed.",
+      reader: "Linux-specific",
+      vault: "local vault",
+    },
+    {
+      platform: "preview (no status)",
+      status: () => Promise.reject("no status"),
+      greeting: "Hi, love. This is your Windows sanctuary. I’ll use only sources you invite, and every local-model reply stays on this PC.",
+      forgotten: "The encrypted Windows vault was removed.",
+      reader: "Windows-specific",
+      vault: "Windows vault",
+    },
+  ])("$platform: greeting, gated notice, export receipt and forget notice", async (words) => {
+    const { status, greeting, forgotten, reader, vault } = words;
+    const { store } = nativeHarness({
+      platform_status: status,
+      load_vault: () => null,
+      save_vault: () => null,
+      forget_vault: () => null,
+    });
+    await store.actions.start();
+    expect(store.getState().turns[0].text).toBe(greeting);
+    store.actions.showGatedNotice("Discord");
+    expect(store.getState().notice?.text).toBe(
+      `Discord is scaffolded but stays gated until the ${reader} reader passes privacy tests on your PC.`,
+    );
+    // A failed start-up refuses changes only while a stored vault is at stake; this one is empty.
+    await Promise.resolve();
+    await store.actions.importConversationExport([exportFile(["hi"])]);
+    expect(store.storedSnapshot().sources[0].privacy.retentionSummary).toBe(
+      `Only bounded user-authored text is retained in the ${vault}. The original export is never copied.`,
+    );
+    await store.actions.confirmForgetAll();
+    expect(store.getState().notice).toMatchObject({ tone: "safe", text: forgotten });
   });
 });

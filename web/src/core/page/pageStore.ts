@@ -2,8 +2,9 @@
 // through these actions; every change replaces the state object so React sees a new snapshot.
 
 import { errorText, type BackendClient } from "../client";
-import { contextDigest, greeting, texts as chatTexts } from "../chat";
+import { contextDigest, texts as chatTexts } from "../chat";
 import { isModelReady, type PlatformStatus } from "../platformStatus";
+import { textPlatform, textsFor } from "../platformTexts";
 import {
   createEmptySnapshot,
   forgetSource,
@@ -91,13 +92,10 @@ export interface PageStore {
 
 export const pageTexts = {
   sourceForgotten: "That source and its derived local documents were forgotten.",
-  vaultForgotten: "The encrypted Windows vault was removed.",
   vaultLocked:
     "Lioro could not finish opening your stored vault, so it left it untouched. Forget everything to start fresh.",
   readingProgress: "Reading that export locally…",
   reducingProgress: "Keeping only what you wrote…",
-  gated: (title: string) =>
-    `${title} is scaffolded but stays gated until the Windows-specific reader passes privacy tests on your PC.`,
 } as const;
 
 export interface PageStoreOptions {
@@ -135,7 +133,8 @@ export function createPageStore(client: BackendClient, options: PageStoreOptions
     importProgress: null,
     chatInput: "",
     sending: false,
-    turns: [{ id: 1, role: "lioro", text: greeting }],
+    // Greeted in the preview's words until the status tells which platform this is.
+    turns: [{ id: 1, role: "lioro", text: textsFor(null).greeting }],
     vaultLocked: false,
   };
   const listeners = new Set<() => void>();
@@ -215,11 +214,12 @@ export function createPageStore(client: BackendClient, options: PageStoreOptions
     const vaultRequest = client.loadVault();
     try {
       const [status, snapshot] = await Promise.all([statusRequest, vaultRequest]);
-      update({
+      update((s) => ({
         status,
         ...adopt(snapshot),
         sampleView: snapshot.people.length === 0 && snapshot.sources.length === 0,
-      });
+        turns: s.turns.map((turn) => (turn.id === 1 ? { ...turn, text: textsFor(status).greeting } : turn)),
+      }));
     } catch (failure) {
       update({ vaultLocked: true });
       showNotice("error", errorText(failure));
@@ -251,14 +251,19 @@ export function createPageStore(client: BackendClient, options: PageStoreOptions
     let result: ImportResult;
     try {
       update({ importProgress: { label: pageTexts.readingProgress, fraction: 0 } });
-      result = await readExportFiles(Array.from(files), now(), (progress) => {
-        update({
-          importProgress:
-            progress.phase === "reading"
-              ? { label: pageTexts.readingProgress, fraction: progress.fraction }
-              : { label: pageTexts.reducingProgress, fraction: null },
-        });
-      });
+      result = await readExportFiles(
+        Array.from(files),
+        now(),
+        (progress) => {
+          update({
+            importProgress:
+              progress.phase === "reading"
+                ? { label: pageTexts.readingProgress, fraction: progress.fraction }
+                : { label: pageTexts.reducingProgress, fraction: null },
+          });
+        },
+        textPlatform(state.status),
+      );
     } catch (failure) {
       showNotice("error", errorText(failure));
       return;
@@ -305,7 +310,7 @@ export function createPageStore(client: BackendClient, options: PageStoreOptions
       }
       forgets++;
       update({ ...adopt(createEmptySnapshot(now())), sampleView: false, vaultLocked: false });
-      showNotice("safe", pageTexts.vaultForgotten);
+      showNotice("safe", textsFor(state.status).vaultForgotten);
     });
     update({ forgetAllOpen: false });
   }
@@ -355,7 +360,7 @@ export function createPageStore(client: BackendClient, options: PageStoreOptions
     importPhotoSelection,
     setChatInput: (text) => update({ chatInput: text }),
     send,
-    showGatedNotice: (title) => showNotice("warm", pageTexts.gated(title)),
+    showGatedNotice: (title) => showNotice("warm", textsFor(state.status).gatedNotice(title)),
     refreshStatus,
   };
 

@@ -2,7 +2,7 @@ import { ChevronRight, FolderHeart, Lock, Trash2, WifiOff } from "lucide-react";
 import { isModelReady } from "../../core/platformStatus";
 import { groupedNumber } from "../format";
 import { usePageActions, usePageState } from "../pageContext";
-import { encryptionDetail } from "../platformTexts";
+import { textsFor } from "../../core/platformTexts";
 
 export function TodayPanel() {
   const { vault, status } = usePageState();
@@ -20,7 +20,7 @@ export function TodayPanel() {
       title: "No cloud inference",
       detail: "The UI blocks remote connections; inference uses fixed localhost only.",
     },
-    { Icon: Lock, title: "One-user encryption", detail: encryptionDetail(status) },
+    { Icon: Lock, title: "One-user encryption", detail: textsFor(status).encryptionDetail },
     { Icon: Trash2, title: "Every source forgets", detail: "Receipts and derived records leave together." },
   ];
 

@@ -1,8 +1,9 @@
+import { textsFor } from "../../core/platformTexts";
 import { usePageActions, usePageState } from "../pageContext";
 import { ConfirmDialog } from "./ConfirmDialog";
 
 export function ForgetDialogs() {
-  const { sourceAwaitingForget, forgettingSource, forgetAllOpen } = usePageState();
+  const { sourceAwaitingForget, forgettingSource, forgetAllOpen, status } = usePageState();
   const actions = usePageActions();
   return (
     <>
@@ -19,7 +20,7 @@ export function ForgetDialogs() {
       {forgetAllOpen && (
         <ConfirmDialog
           title="Forget the whole local vault?"
-          body="This removes every imported source, local document, and person reference stored by the Windows companion."
+          body={textsFor(status).forgetAllBody}
           action="Forget everything"
           onCancel={actions.closeForgetAll}
           onConfirm={actions.confirmForgetAll}

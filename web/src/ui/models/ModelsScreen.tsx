@@ -1,6 +1,8 @@
 import { HardDrive } from "lucide-react";
 import { isModelReady, type PlatformStatus } from "../../core/platformStatus";
+import { textsFor } from "../../core/platformTexts";
 import { usePageState } from "../pageContext";
+import { ModelGuide } from "./ModelGuide";
 import { modelLanes } from "./modelLanes";
 
 function runtimeName(status: PlatformStatus | null): string {
@@ -11,14 +13,15 @@ export function ModelsScreen() {
   const { status } = usePageState();
   const ready = isModelReady(status);
   const modelName = status?.modelName ?? null;
+  const texts = textsFor(status);
   const checklist = [
-    { title: "Native build", text: "MSVC, WebView2, and NSIS checked in Windows CI." },
-    { title: "Private vault", text: "DPAPI round-trip and forget behavior checked in CI." },
+    { title: "Native build", text: texts.readinessBuild },
+    { title: "Private vault", text: texts.readinessVault },
     {
       title: "Local model",
       text: ready ? `Ready through ${runtimeName(status)}.` : "Install or select an approved model.",
     },
-    { title: "Installer", text: "NSIS update-in-place and Authenticode signing." },
+    { title: "Installer", text: texts.readinessInstaller },
   ];
 
   return (
@@ -41,35 +44,50 @@ export function ModelsScreen() {
         </div>
       </div>
 
+      <ModelGuide ready={ready} />
+
       <div className="model-grid">
-        {modelLanes.map((lane, index) => (
-          <article key={lane.id} className={`model-card ${lane.accent}`} aria-labelledby={`lane-${index}`}>
-            <span className="model-number" aria-hidden="true">
-              {String(index + 1).padStart(2, "0")}
-            </span>
-            <div className="model-badges">
-              <span>{lane.size}</span>
-              {index === 0 && <span className="recommended">Start here</span>}
-            </div>
-            <h3 id={`lane-${index}`}>{lane.name}</h3>
-            <span className="model-fit">{lane.fit}</span>
-            <p>{lane.detail}</p>
-            <div className="model-action">
-              <span>
-                <HardDrive size={13} aria-hidden="true" />
-                Local model
+        {modelLanes.map((lane, index) => {
+          // The lanes never change the model. Only the one the back end chose keeps the look of
+          // a control; the others are descriptions and must not invite a click.
+          const inUse = modelName === lane.id;
+          return (
+            <article
+              key={lane.id}
+              className={`model-card ${lane.accent}${inUse ? " in-use" : ""}`}
+              aria-labelledby={`lane-${index}`}
+            >
+              <span className="model-number" aria-hidden="true">
+                {String(index + 1).padStart(2, "0")}
               </span>
-              <button type="button" disabled>
-                {modelName === lane.id ? "Active" : "Available lane"}
-              </button>
-            </div>
-          </article>
-        ))}
+              <div className="model-badges">
+                <span>{lane.size}</span>
+                {index === 0 && <span className="recommended">Start here</span>}
+              </div>
+              <h3 id={`lane-${index}`}>{lane.name}</h3>
+              <span className="model-fit">{lane.fit}</span>
+              <p>{lane.detail}</p>
+              <div className="model-action">
+                <span>
+                  <HardDrive size={13} aria-hidden="true" />
+                  Local model
+                </span>
+                {inUse ? (
+                  <button type="button" className="lane-state" disabled>
+                    Active
+                  </button>
+                ) : (
+                  <span className="lane-state">Available lane</span>
+                )}
+              </div>
+            </article>
+          );
+        })}
       </div>
 
       <section className="pc-checklist" aria-labelledby="checklist-heading">
         <div>
-          <span className="eyebrow">Windows release readiness</span>
+          <span className="eyebrow">{texts.readinessHeading}</span>
           <h2 id="checklist-heading">Four honest gates</h2>
         </div>
         <ol>
