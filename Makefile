@@ -3,13 +3,22 @@
 BUILD := build
 NATIVE := $(BUILD)/native
 JOBS ?= $(shell nproc)
+# Where the machine's Node.js is too old for the web build, bootstrap fetches one here.
+export PATH := $(CURDIR)/$(BUILD)/node/bin:$(PATH)
 
-.PHONY: bootstrap web native build run test test-native test-web test-preview test-desktop bench clean
+# What the page is built from: a build with none of them changed leaves dist/ as it is, so the
+# native build finds nothing to embed again. The folders count too, for files added or removed.
+WEB_INPUTS := $(shell find web/src -print) \
+  $(wildcard web/index.html web/package.json web/package-lock.json web/vite.config.ts web/tsconfig.json)
+
+.PHONY: bootstrap web native build package run test test-native test-web test-preview test-desktop bench clean
 
 bootstrap:
 	@scripts/bootstrap
 
-web: bootstrap
+web: dist/index.html
+
+dist/index.html: $(WEB_INPUTS) | bootstrap
 	cd web && npm run --silent build
 
 native: web
@@ -24,7 +33,10 @@ build: native
 run: build
 	@scripts/run-app
 
-test: build
+package: build
+	cd $(NATIVE) && cpack -G DEB
+
+test: package
 	@scripts/test-all
 
 bench: build

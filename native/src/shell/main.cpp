@@ -83,6 +83,9 @@ std::string display_error() {
 
 int main(int argc, char** argv) {
     const bool automation = wants_automation(argc, argv);
+    // The window's class (WM_CLASS) then names the app as its desktop entry does, so a desktop
+    // shell groups the window under the entry and its icon.
+    g_set_prgname(std::string(app_info::identifier).c_str());
 
     // Our own command line is not GApplication's: it gets none, so it parses nothing.
     auto application = take_ref(

@@ -116,16 +116,17 @@ export function sessionEnv({ display, root, isolated, extra }) {
  * Options: `display` (from startXvfb), `env` (added to the app's environment), `recordExit`
  * (run the app through a wrapper that writes its exit status, for tests that close it),
  * `root` (reuse a temporary folder, e.g. to start again on the same vault), `isolated` (false:
- * the user's real folders, for the headless `make run`).
+ * the user's real folders, for the headless `make run`), `binary` (another program than the
+ * built one, e.g. the installed package's).
  */
-export async function launchApp({ display, env = {}, recordExit = false, root, isolated = true } = {}) {
+export async function launchApp({ display, env = {}, recordExit = false, root, isolated = true, binary } = {}) {
   const ownRoot = root === undefined;
   root ??= await mkdtemp(path.join(os.tmpdir(), "halvora-desktop-"));
   if (isolated) {
     for (const dir of ["home", "data", "config", "cache"]) await mkdir(path.join(root, dir), { recursive: true });
   }
 
-  let binary = appBinary();
+  binary ??= appBinary();
   const exitFile = path.join(root, "exit-status");
   if (recordExit) {
     await rm(exitFile, { force: true });
