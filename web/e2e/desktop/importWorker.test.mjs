@@ -7,7 +7,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { By } from "selenium-webdriver";
-import { launchApp, startXvfb } from "../support/desktop.mjs";
+import { startWatchedApp, startXvfb } from "../support/desktop.mjs";
 import { smallExport } from "../support/smallExport.mjs";
 
 let folder;
@@ -19,9 +19,7 @@ before(async () => {
   exportFile = path.join(folder, "conversations.json");
   await writeFile(exportFile, smallExport.text);
   xvfb = await startXvfb();
-  app = await launchApp({ display: xvfb.display });
-  await app.waitForStartup();
-  await app.watchPage();
+  app = await startWatchedApp(xvfb.display);
 });
 after(async () => {
   await app?.stop();

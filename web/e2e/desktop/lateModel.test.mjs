@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { By } from "selenium-webdriver";
-import { launchApp, startXvfb } from "../support/desktop.mjs";
+import { startWatchedApp, startXvfb } from "../support/desktop.mjs";
 import { startFakeOllama } from "../support/fakeOllama.mjs";
 import { typeAndPressEnter } from "../support/pageInput.mjs";
 
@@ -29,9 +29,7 @@ describe("a model service started after the app", () => {
     await app?.stop();
     await ollama?.close();
     ollama = undefined;
-    app = await launchApp({ display: xvfb.display });
-    await app.waitForStartup();
-    await app.watchPage();
+    app = await startWatchedApp(xvfb.display);
     assert.equal(await kicker(), "Private shell ready");
   }
 

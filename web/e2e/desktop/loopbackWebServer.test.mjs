@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import http from "node:http";
 import { after, before, describe, test } from "node:test";
-import { launchApp, startXvfb } from "../support/desktop.mjs";
+import { startWatchedApp, startXvfb } from "../support/desktop.mjs";
 import { sharedNetwork } from "../support/networkNamespace.mjs";
 
 const targets = [
@@ -58,9 +58,7 @@ describe("the page and a web server on this machine's port 80", { skip: await sh
     requests.length = 0;
 
     xvfb = await startXvfb();
-    app = await launchApp({ display: xvfb.display });
-    await app.waitForStartup();
-    await app.watchPage();
+    app = await startWatchedApp(xvfb.display);
   });
   after(async () => {
     await app?.stop();

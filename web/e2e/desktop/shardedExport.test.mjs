@@ -7,7 +7,7 @@ import { existsSync, readdirSync } from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { By } from "selenium-webdriver";
-import { launchApp, repoRoot, startXvfb } from "../support/desktop.mjs";
+import { startWatchedApp, repoRoot, startXvfb } from "../support/desktop.mjs";
 
 const sharded = path.resolve(repoRoot, "../shared/fixtures/chatgpt-export/sharded");
 const haveFixture = existsSync(sharded);
@@ -20,9 +20,7 @@ let app;
 before(async () => {
   if (!haveFixture) return;
   xvfb = await startXvfb();
-  app = await launchApp({ display: xvfb.display });
-  await app.waitForStartup();
-  await app.watchPage();
+  app = await startWatchedApp(xvfb.display);
 });
 after(async () => {
   await app?.stop();

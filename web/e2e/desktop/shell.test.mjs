@@ -6,7 +6,7 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import { readFile } from "node:fs/promises";
-import { appBinary, launchApp, pageUrl, startXvfb } from "../support/desktop.mjs";
+import { appBinary, launchApp, startWatchedApp, pageUrl, startXvfb } from "../support/desktop.mjs";
 import { startFakeOllama } from "../support/fakeOllama.mjs";
 import { decodePng } from "../support/png.mjs";
 
@@ -24,9 +24,7 @@ describe("one running app", () => {
   before(async () => {
     // Listening where the real service would be, so that a refused fetch proves the policy.
     ollama = await startFakeOllama({ port: 11434 });
-    app = await launchApp({ display: xvfb.display });
-    await app.waitForStartup();
-    await app.watchPage();
+    app = await startWatchedApp(xvfb.display);
   });
   after(async () => {
     await app?.stop();

@@ -111,6 +111,14 @@ export function sessionEnv({ display, root, isolated, extra }) {
   return env;
 }
 
+/** The app on `display`, its start-up finished and its page's reports being recorded. */
+export async function startWatchedApp(display, options = {}) {
+  const app = await launchApp({ display, ...options });
+  await app.waitForStartup();
+  await app.watchPage();
+  return app;
+}
+
 /**
  * Starts the real app through WebKitWebDriver and waits for its page.
  * Options: `display` (from startXvfb), `env` (added to the app's environment), `recordExit`
