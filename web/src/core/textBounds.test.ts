@@ -39,8 +39,11 @@ describe("cutWhole", () => {
     // A fixed pseudo-random walk, so a failure repeats: ASCII, Cyrillic, CJK, emoji and lone
     // halves in every order, against bounds on both sides of each character's edge.
     const pool = ["a", " ", "ж", "é", "我", "😀", "🌷", "\ud83d", "\ude00", "\u0800", "\u07ff"];
-    let seed = 7;
-    const next = (n: number) => ((seed = (seed * 1103515245 + 12345) % 2 ** 31), seed % n);
+    let state = 7;
+    const next = (n: number) => {
+      state = (Math.imul(state, 1103515245) + 12345) >>> 0;
+      return state % n;
+    };
     for (let round = 0; round < 500; round++) {
       const text = Array.from({ length: next(40) }, () => pool[next(pool.length)]).join("");
       const units = next(50);
