@@ -12,6 +12,7 @@
 #include "automation.h"
 #include "bridge.h"
 #include "file_chooser.h"
+#include "first_call_mark.h"
 #include "gobject_ptr.h"
 #include "lib/app_handle.h"
 #include "lib/app_info.h"
@@ -64,6 +65,7 @@ void on_activate(GtkApplication* application, gpointer data) {
                                          shell->network_session.get(), shell->automation);
     shell->view = main.view;
     if (shell->automation) record_page_reports(main.view);
+    mark_first_page_message(main.view);
     shell->bridge->attach(main.view);
     answer_file_choosers(main.view, std::move(stand_ins));
 

@@ -32,6 +32,8 @@ function builtProgram(name) {
 
 export const appBinary = () => builtProgram("halvora-local");
 export const invokeBinary = () => builtProgram("halvora-invoke");
+/** The start-up benchmark's baseline: the emptiest WebKitGTK window (native/bench/empty_window). */
+export const emptyWindowBinary = () => builtProgram("empty-webkit-window");
 
 export async function freePort() {
   const server = net.createServer();
