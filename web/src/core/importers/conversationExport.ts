@@ -69,11 +69,29 @@ export function toIsoTime(value: unknown): string | null {
   return new Date(ms).toISOString();
 }
 
+// JSON.stringify recurses, so a value nested a hundred thousand deep (which JSON.parse reads
+// without trouble) would overflow its stack, at a depth that differs between engines and
+// threads. Deeper than this, a part is written as one fixed text.
+const ID_PART_DEPTH = 256;
+const TOO_DEEP = "[…]";
+
+function nestedDeeperThan(value: unknown, limit: number): boolean {
+  const pending: Array<[unknown, number]> = [[value, 1]];
+  for (let next = pending.pop(); next; next = pending.pop()) {
+    const [item, depth] = next;
+    if (typeof item !== "object" || item === null) continue;
+    if (depth > limit) return true;
+    for (const child of Object.values(item)) pending.push([child, depth + 1]);
+  }
+  return false;
+}
+
 function idPart(part: unknown): string {
   if (part === undefined || part === null) return "";
   if (typeof part === "string") return part;
   if (typeof part === "number") return Number.isFinite(part) ? String(part) : "null";
   if (typeof part === "boolean") return part ? "true" : "false";
+  if (nestedDeeperThan(part, ID_PART_DEPTH)) return TOO_DEEP;
   // Objects and lists are written as JSON, so two different values rarely share an id.
   return JSON.stringify(part) ?? "";
 }

@@ -46,30 +46,33 @@ export function reducePhotoSelection(files: ArrayLike<PhotoFile>, now: Date): Im
   }
   if (images.length === 0) throw new Error(photoTexts.noImages);
 
-  const counts = new Map<string, number>();
+  // Each month keeps its place in time beside its count: the keys sort as text only for years
+  // 0 to 9999, and a file system can date a file far outside them.
+  const counts = new Map<string, { count: number; order: number }>();
   let screenshots = 0;
   for (const image of images.slice(0, PHOTO_COUNT_LIMIT)) {
-    const instant = image.lastModified === 0 ? now : new Date(image.lastModified);
+    // 0 is how the platform says it does not know; a time no Date can hold says the same.
+    const known = new Date(image.lastModified);
+    const instant = image.lastModified === 0 || Number.isNaN(known.getTime()) ? now : known;
     const key = monthKey(instant);
-    counts.set(key, (counts.get(key) ?? 0) + 1);
+    const month = counts.get(key) ?? { count: 0, order: instant.getFullYear() * 12 + instant.getMonth() };
+    month.count++;
+    counts.set(key, month);
     if (SCREENSHOT.test(image.name)) screenshots++;
   }
 
-  const months = [...counts.keys()].sort().slice(-PHOTO_MONTH_LIMIT);
-  const documents: LocalDocument[] = months.map((key) => {
-    const count = counts.get(key) ?? 0;
-    return {
-      id: `photos-${key}`,
-      sourceId: PHOTO_SOURCE_ID,
-      sourceKind: "photos",
-      title: `Photo rhythm · ${key}`,
-      preview: `${count} selected ${plural(count, "image")} from this month.`,
-      body: `Month: ${key}\nSelected image count: ${count}`,
-      tags: ["local", "photos", "month-rhythm"],
-      updatedAt: null,
-      localOnly: true,
-    };
-  });
+  const months = [...counts].sort(([, a], [, b]) => a.order - b.order).slice(-PHOTO_MONTH_LIMIT);
+  const documents: LocalDocument[] = months.map(([key, { count }]) => ({
+    id: `photos-${key}`,
+    sourceId: PHOTO_SOURCE_ID,
+    sourceKind: "photos",
+    title: `Photo rhythm · ${key}`,
+    preview: `${count} selected ${plural(count, "image")} from this month.`,
+    body: `Month: ${key}\nSelected image count: ${count}`,
+    tags: ["local", "photos", "month-rhythm"],
+    updatedAt: null,
+    localOnly: true,
+  }));
 
   const total = images.length;
   const monthCount = documents.length;
