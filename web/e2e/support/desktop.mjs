@@ -75,9 +75,26 @@ export async function stopGroup(child, graceMs = 3000) {
   await exited;
 }
 
-/** A virtual display of its own; Xvfb picks a free display number and tells us which. */
+/**
+ * A virtual display of its own. Runs in separate network namespaces cannot see each other's
+ * abstract X sockets, so Xvfb's own choice (the lowest free number) lands them on the same
+ * display, and the first to exit removes the other's socket file and lock, which the app's
+ * sandboxed web process needs. A number drawn from a wide range keeps such runs apart; Xvfb
+ * still refuses one whose lock is held, and then another is drawn.
+ */
 export async function startXvfb() {
-  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"], {
+  for (let attempt = 0; ; attempt++) {
+    const number = 1000 + Math.floor(Math.random() * 30000);
+    try {
+      return await startXvfbOn(number);
+    } catch (error) {
+      if (attempt >= 5) throw error;
+    }
+  }
+}
+
+async function startXvfbOn(displayNumber) {
+  const xvfb = spawn("Xvfb", [`:${displayNumber}`, "-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"], {
     stdio: ["ignore", "ignore", "pipe", "pipe"],
     detached: true,
   });
