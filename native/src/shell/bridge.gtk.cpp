@@ -1,9 +1,12 @@
 #include "bridge.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "gobject_ptr.h"
@@ -28,18 +31,22 @@ constexpr std::string_view script_tail = R"JS(;
   const parse = JSON.parse;
   const SafePromise = Promise;
   const toText = String;
+  // Native strings are UTF-8, which has no lone surrogates: they become U+FFFD here, so that a
+  // name such as "forget_vault\uD800" still reaches the host whole and is not found there.
+  const toWellFormed = Function.prototype.call.bind(String.prototype.toWellFormed);
   const describe = (error) =>
     toText(error !== null && typeof error === "object" && "message" in error ? error.message : error);
   function invoke(command, args = {}) {
     return new SafePromise((resolve, reject) => {
-      let argsText;
+      let name, argsText;
       try {
         argsText = stringify(args);
+        name = toWellFormed(toText(command));
       } catch (error) {
         reject(describe(error));
         return;
       }
-      post({ key, command: toText(command), args: argsText === undefined ? "{}" : argsText })
+      post({ key, command: name, args: argsText === undefined ? "{}" : argsText })
         .then((text) => {
           const answer = parse(text);
           if (answer.ok) resolve(answer.value);
@@ -116,15 +123,32 @@ private:
     std::atomic<PendingReply*> pending_;
 };
 
-// The whole string, as UTF-8 bytes: a C string would end at the first NUL, and
-// "load_vault\0x" would then be dispatched as load_vault.
+// The UTF-16 code units that well-formed UTF-8 text stands for.
+std::size_t utf16_units(std::string_view utf8) {
+    std::size_t units = 0;
+    for (const unsigned char byte : utf8) {
+        if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+// The whole string, as UTF-8 bytes, or none. A C string would end at the first NUL, and
+// "load_vault\0x" would then be dispatched as load_vault. The conversion to UTF-8 also stops,
+// without a word, at a lone surrogate, which would make "forget_vault\uD800x" forget_vault:
+// a string that did not convert whole is no string of the page's.
 std::optional<std::string> string_member(JSCValue* object, const char* name) {
     auto member = take_ref(jsc_value_object_get_property(object, name));
     if (!member || !jsc_value_is_string(member.get())) return std::nullopt;
     GBytesPtr bytes(jsc_value_to_string_as_bytes(member.get()));
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
-    return std::string(data != nullptr ? data : "", size);
+    std::string text(data != nullptr ? data : "", size);
+    auto length = take_ref(jsc_value_object_get_property(member.get(), "length"));
+    if (!length || !jsc_value_is_number(length.get()) ||
+        jsc_value_to_double(length.get()) != static_cast<double>(utf16_units(text))) {
+        return std::nullopt;
+    }
+    return text;
 }
 
 std::string bridge_script(const std::string& key) {
