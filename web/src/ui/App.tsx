@@ -1,10 +1,10 @@
 import { LaunchScreen } from "./LaunchScreen";
 import { PageFrame } from "./PageFrame";
 import { useDocumentHead } from "./documentHead";
-import { usePageState } from "./pageContext";
+import { usePageFields } from "./pageContext";
 
 export function App() {
-  const { loading, status } = usePageState();
+  const { loading, status } = usePageFields("loading", "status");
   useDocumentHead(status);
   return loading ? <LaunchScreen /> : <PageFrame />;
 }

@@ -1,11 +1,11 @@
 import { ShieldCheck, Sparkles, X } from "lucide-react";
 import type { NoticeTone } from "../core/page/pageStore";
-import { usePageActions, usePageState } from "./pageContext";
+import { usePageActions, usePageSelector } from "./pageContext";
 
 const toneIcons: Record<NoticeTone, typeof X> = { safe: ShieldCheck, warm: Sparkles, error: X };
 
 export function NoticeBar() {
-  const { notice } = usePageState();
+  const notice = usePageSelector((state) => state.notice);
   const actions = usePageActions();
   if (!notice) return null;
   const Icon = toneIcons[notice.tone];

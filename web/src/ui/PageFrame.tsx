@@ -9,7 +9,7 @@ import { NoticeBar } from "./NoticeBar";
 import { ScreenBoundary } from "./ScreenBoundary";
 import { Sidebar } from "./Sidebar";
 import { Topbar } from "./Topbar";
-import { usePageState } from "./pageContext";
+import { usePageFields } from "./pageContext";
 import type { View } from "../core/page/pageStore";
 
 const screens: Record<View, () => React.JSX.Element> = {
@@ -20,7 +20,7 @@ const screens: Record<View, () => React.JSX.Element> = {
 };
 
 export function PageFrame() {
-  const { view, sourceAwaitingForget, forgetAllOpen } = usePageState();
+  const { view, sourceAwaitingForget, forgetAllOpen } = usePageFields("view", "sourceAwaitingForget", "forgetAllOpen");
   const workspace = useRef<HTMLElement>(null);
   const [scrolled, setScrolled] = useState(false);
   // Behind an open dialog the page is out of reach of the keyboard and of assistive technology.

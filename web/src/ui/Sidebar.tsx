@@ -1,12 +1,12 @@
 import { ShieldCheck, Trash2 } from "lucide-react";
 import portrait from "../assets/icon.png";
 import { groupedNumber } from "./format";
-import { usePageActions, usePageState } from "./pageContext";
+import { usePageActions, usePageFields } from "./pageContext";
 import { textsFor } from "../core/platformTexts";
 import { views } from "./views";
 
 export function Sidebar() {
-  const { view, vault, status } = usePageState();
+  const { view, vault, status } = usePageFields("view", "vault", "status");
   const actions = usePageActions();
   const connected = vault.sources.filter((source) => source.state === "connected").length;
   const texts = textsFor(status);

@@ -1,9 +1,9 @@
 import { WandSparkles, WifiOff, X } from "lucide-react";
-import { usePageActions, usePageState } from "./pageContext";
+import { usePageActions, usePageFields } from "./pageContext";
 import { viewLabel } from "./views";
 
 export function Topbar() {
-  const { view, sampleView } = usePageState();
+  const { view, sampleView } = usePageFields("view", "sampleView");
   const actions = usePageActions();
   return (
     <header className="topbar">

@@ -1,13 +1,13 @@
 import portrait from "../../assets/icon.png";
 import { suggestedPrompts } from "../../core/chat";
 import { isModelReady } from "../../core/platformStatus";
-import { usePageActions, usePageState } from "../pageContext";
+import { usePageActions, usePageFields } from "../pageContext";
 import { Composer } from "./Composer";
 import { chatLook } from "./looks";
 import { Thread } from "./Thread";
 
 export function ChatPanel() {
-  const { status, sending, turns, chatInput } = usePageState();
+  const { status, sending, turns, chatInput } = usePageFields("status", "sending", "turns", "chatInput");
   const actions = usePageActions();
   const look = chatLook(isModelReady(status), sending);
 

@@ -1,11 +1,11 @@
 import { ChevronRight, FolderHeart, Lock, Trash2, WifiOff } from "lucide-react";
 import { isModelReady } from "../../core/platformStatus";
 import { groupedNumber } from "../format";
-import { usePageActions, usePageState } from "../pageContext";
+import { usePageActions, usePageFields } from "../pageContext";
 import { textsFor } from "../../core/platformTexts";
 
 export function TodayPanel() {
-  const { vault, status } = usePageState();
+  const { vault, status } = usePageFields("vault", "status");
   const actions = usePageActions();
   const connected = vault.sources.filter((source) => source.state === "connected").length;
   const metrics = [

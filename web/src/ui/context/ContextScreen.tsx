@@ -1,10 +1,10 @@
 import { ShieldCheck } from "lucide-react";
-import { usePageState } from "../pageContext";
+import { usePageSelector } from "../pageContext";
 import { SourceCard } from "./SourceCard";
 import { sourceCatalogue } from "./sourceCatalogue";
 
 export function ContextScreen() {
-  const { vault } = usePageState();
+  const vault = usePageSelector((state) => state.vault);
   return (
     <div className="page-stack">
       <div className="page-intro sources-intro">

@@ -1,7 +1,7 @@
 import { Check, ChevronRight, FileJson, FolderHeart, FolderOpen, Lock } from "lucide-react";
 import type { SourceReceipt } from "../../core/snapshot";
 import { groupedNumber } from "../format";
-import { useChoosers, usePageActions, usePageState } from "../pageContext";
+import { useChoosers, usePageActions, usePageSelector } from "../pageContext";
 import type { CatalogueEntry } from "./sourceCatalogue";
 
 interface SourceCardProps {
@@ -58,7 +58,7 @@ function ConnectedActions({ receipt }: { receipt: SourceReceipt }) {
 }
 
 function InviteAction({ entry }: { entry: CatalogueEntry }) {
-  const { importProgress } = usePageState();
+  const importProgress = usePageSelector((state) => state.importProgress);
   const actions = usePageActions();
   const choosers = useChoosers();
 

@@ -1,9 +1,14 @@
 import { textsFor } from "../../core/platformTexts";
-import { usePageActions, usePageState } from "../pageContext";
+import { usePageActions, usePageFields } from "../pageContext";
 import { ConfirmDialog } from "./ConfirmDialog";
 
 export function ForgetDialogs() {
-  const { sourceAwaitingForget, forgettingSource, forgetAllOpen, status } = usePageState();
+  const { sourceAwaitingForget, forgettingSource, forgetAllOpen, status } = usePageFields(
+    "sourceAwaitingForget",
+    "forgettingSource",
+    "forgetAllOpen",
+    "status",
+  );
   const actions = usePageActions();
   return (
     <>

@@ -1,7 +1,7 @@
 import { HardDrive } from "lucide-react";
 import { isModelReady, type PlatformStatus } from "../../core/platformStatus";
 import { textsFor } from "../../core/platformTexts";
-import { usePageState } from "../pageContext";
+import { usePageSelector } from "../pageContext";
 import { ModelGuide } from "./ModelGuide";
 import { modelLanes } from "./modelLanes";
 
@@ -10,7 +10,7 @@ function runtimeName(status: PlatformStatus | null): string {
 }
 
 export function ModelsScreen() {
-  const { status } = usePageState();
+  const status = usePageSelector((state) => state.status);
   const ready = isModelReady(status);
   const modelName = status?.modelName ?? null;
   const texts = textsFor(status);

@@ -1,12 +1,12 @@
 import { ArrowRight, Users } from "lucide-react";
 import { useState } from "react";
 import { filterPeople, selectedPerson, shownPeople } from "../../core/people";
-import { usePageActions, usePageState } from "../pageContext";
+import { usePageActions, usePageFields } from "../pageContext";
 import { PeopleList } from "./PeopleList";
 import { PersonDetail } from "./PersonDetail";
 
 export function ConnectionsScreen() {
-  const { vault, sampleView, selectedPersonId } = usePageState();
+  const { vault, sampleView, selectedPersonId } = usePageFields("vault", "sampleView", "selectedPersonId");
   const actions = usePageActions();
   const [query, setQuery] = useState("");
   const { people, synthetic } = shownPeople(vault.people, sampleView);
