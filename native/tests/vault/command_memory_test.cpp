@@ -27,6 +27,22 @@ using testing::valid_snapshot;
 // The marker is held only masked, so that the test's own copy is never a match.
 constexpr unsigned char mask = 0x5a;
 
+// AddressSanitizer reserves terabytes of writable shadow memory, which the scan below would read
+// page by page for many minutes, and its allocator keeps freed blocks in a quarantine of its
+// own: what the scan finds there says nothing about the program as it ships.
+#if defined(__SANITIZE_ADDRESS__)
+#define HALVORA_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HALVORA_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef HALVORA_ADDRESS_SANITIZER
+constexpr bool address_sanitizer = true;
+#else
+constexpr bool address_sanitizer = false;
+#endif
+
 struct Marker {
     std::vector<unsigned char> masked;
 
@@ -109,6 +125,7 @@ std::vector<std::string> mappings_holding(const Marker& marker) {
 void wipe(std::string& text) { sodium_memzero(text.data(), text.size()); }
 
 TEST(CommandMemory, NoCopyOfTheSnapshotOutlivesASaveAndALoad) {
+    if (address_sanitizer) GTEST_SKIP() << "scanning process memory is meaningless under AddressSanitizer";
     ASSERT_GE(sodium_init(), 0);
     TempFolders folders;
     const Dispatcher dispatcher;
