@@ -11,7 +11,7 @@ export PATH := $(CURDIR)/$(BUILD)/node/bin:$(PATH)
 WEB_INPUTS := $(shell find web/src -print) \
   $(wildcard web/index.html web/package.json web/package-lock.json web/vite.config.ts web/tsconfig.json)
 
-.PHONY: bootstrap web native build package run test test-native test-web test-preview test-desktop bench clean
+.PHONY: bootstrap web native build package run test test-native test-web test-preview test-desktop bench fuzz clean
 
 bootstrap:
 	@scripts/bootstrap
@@ -41,6 +41,10 @@ test: package
 
 bench: build
 	@scripts/bench-all
+
+# Each fuzz harness for FUZZ_SECONDS (300 by default), built with clang into build/fuzz.
+fuzz: bootstrap web
+	@scripts/fuzz
 
 clean:
 	rm -rf $(BUILD) dist
