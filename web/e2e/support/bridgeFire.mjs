@@ -120,10 +120,13 @@ export function installBridgeFire(seed, known) {
     if (r.chance(0.05)) Object.defineProperty(object, "__proto__", { value: randomValue(r, depth + 1), enumerable: true });
     return object;
   }
-  function deepValue(r, { arraysOnly = false } = {}) {
-    const depth = 1000 + r.int(9000);
+  // Thousands of levels, far past the reader's bound of 127; deeper only costs time: a forged
+  // message is copied into the host's JavaScript context level by level, about a second per
+  // 10,000 levels here, and arguments are written as text twice.
+  function deepValue(r, maxDepth = 5000) {
+    const depth = 1000 + r.int(maxDepth - 1000);
     let value = randomLeaf(r);
-    for (let i = 0; i < depth; i += 1) value = arraysOnly || r.chance(0.5) ? [value] : { [r.pick(["a", "snapshot", "prompt"])]: value };
+    for (let i = 0; i < depth; i += 1) value = r.chance(0.5) ? [value] : { [r.pick(["a", "snapshot", "prompt"])]: value };
     return value;
   }
   // Values JSON.stringify refuses, skips or turns into something else.
@@ -230,8 +233,10 @@ export function installBridgeFire(seed, known) {
     const argsText = argsTextOf(args);
     return { kind, via: "invoke", command, args, name, argsText, fire: () => bridge.invoke(command, args) };
   }
-  function forgedCall(kind, message, { clonable = true } = {}) {
-    return { kind, via: "forged", message, clonable, fire: () => post(message) };
+  // Every message here can be carried to the host. One that holds a function or a symbol never
+  // leaves the page, and WebKit then leaves its promise pending for good: none is sent.
+  function forgedCall(kind, message) {
+    return { kind, via: "forged", message, fire: () => post(message) };
   }
 
   // Would change the vault if dispatched (see the top of this file).
@@ -292,7 +297,7 @@ export function installBridgeFire(seed, known) {
       else if (roll < 16) {
         call = r.chance(0.7)
           ? invokeCall("deep arguments", r.pick(realNames.concat(["no_such_command"])), deepValue(r))
-          : forgedCall("deep forged", r.chance(0.5) ? deepValue(r) : { key: "0".repeat(32), command: "forget_vault", args: deepValue(r) });
+          : forgedCall("deep forged", r.chance(0.5) ? deepValue(r, 3000) : { key: "0".repeat(32), command: "forget_vault", args: deepValue(r, 3000) });
       } else if (roll < 250) {
         const real = r.pick(realNames);
         call = invokeCall("near-miss name", nearMissName(r, real), argumentsFor(r, real));
@@ -346,11 +351,8 @@ export function installBridgeFire(seed, known) {
   function verdict(call, outcome) {
     const seen = () => `${outcome.status} with ${shortText(outcome.status === "fulfilled" ? outcome.value : outcome.reason)}`;
     if (call.via === "forged") {
-      // Refused unanswered, which WebKit settles with undefined; a message it cannot carry is
-      // refused by postMessage itself.
-      if (outcome.status === "fulfilled" && outcome.value === undefined) return null;
-      if (outcome.status === "rejected") return null;
-      return `answered a forged call: ${seen()}`;
+      // Refused unanswered, which WebKit settles with undefined.
+      return outcome.status === "fulfilled" && outcome.value === undefined ? null : `answered a forged call: ${seen()}`;
     }
     if (call.name === null || call.argsText === null) return rejectedWith(outcome, () => true) ? null : `the page's bridge took a call it cannot send: ${seen()}`;
     if (!realNames.includes(call.name)) {
