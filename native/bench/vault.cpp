@@ -19,6 +19,8 @@
 #include "lib/dispatcher.h"
 #include "support/kept_answer.h"
 #include "vault/file_system.h"
+#include "vault/user_seal.h"
+#include "vault/vault_envelope.h"
 #include "vault/vault_store.h"
 
 namespace {
@@ -85,13 +87,27 @@ std::string full_snapshot() {
     return text + "}";
 }
 
+// The floor of a save: the same bytes made durable in the plainest way, step by step as the
+// vault does them (write, flush the file, rename over the previous one, flush the folder).
 void durable_raw_write(const std::filesystem::path& file, const std::string& bytes) {
-    auto& fs = halvora::vault::system_file_system();
     auto temporary = file;
     temporary += ".tmp";
-    if (halvora::vault::durable_replace(fs, temporary, file, bytes) !=
-        halvora::vault::ReplaceOutcome::done)
-        std::abort();
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) std::abort();
+    for (std::size_t done = 0; done < bytes.size();) {
+        ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written <= 0) std::abort();
+        done += static_cast<std::size_t>(written);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temporary.c_str(), file.c_str()) != 0) std::abort();
+    int folder = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0 || ::fsync(folder) != 0 || ::close(folder) != 0) std::abort();
+}
+
+void report(const char* operation, double ms, double baseline_ms, double aim, const char* floor) {
+    const double ratio = ms / baseline_ms;
+    std::printf("%-46s %8.1f %9.1f %7.2fx  <= %.1fx %-4s %s\n", operation, ms, baseline_ms, ratio, aim,
+                ratio <= aim ? "met" : "not", floor);
 }
 
 }  // namespace
@@ -125,37 +141,37 @@ int main() {
     std::size_t plaintext_size = 0;
     auto load = [&] { plaintext_size = call("load_vault", "{}").size(); };
 
-    // Baselines: the same bytes written durably, and read back and decrypted.
-    unsigned char key[crypto_aead_xchacha20poly1305_ietf_KEYBYTES];
+    // Baselines, on the very bytes of the vault file: written durably, and read back and opened
+    // with the user's key by the one-shot AEAD call the vault makes.
     if (sodium_init() < 0) return 1;
-    randombytes_buf(key, sizeof key);
-    unsigned char nonce[crypto_aead_xchacha20poly1305_ietf_NPUBBYTES] = {};
-    std::string sealed(snapshot.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES, '\0');
-    unsigned long long sealed_size = 0;
-    crypto_aead_xchacha20poly1305_ietf_encrypt(reinterpret_cast<unsigned char*>(sealed.data()), &sealed_size,
-                                               reinterpret_cast<const unsigned char*>(snapshot.data()), snapshot.size(),
-                                               nullptr, 0, nullptr, nonce, key);
-    durable_raw_write(root / "raw" / "sealed", sealed);
-    std::string read_back, opened(snapshot.size(), '\0');
+    std::string key;
+    if (!vault::system_file_system().read_all(root / "config" / vault::key_file_name, key) || key.size() != vault::key_bytes)
+        std::abort();
+    const auto blob_start = vault::envelope_header.size();
+    constexpr auto nonce_bytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+    std::string read_back, opened(file_bytes.size(), '\0');
     auto raw_read_and_decrypt = [&] {
-        if (!vault::system_file_system().read_all(root / "raw" / "sealed", read_back)) std::abort();
+        if (!vault::system_file_system().read_all(root / "data" / vault::vault_file_name, read_back)) std::abort();
+        const auto* blob = reinterpret_cast<const unsigned char*>(read_back.data() + blob_start);
+        const std::size_t blob_size = read_back.size() - blob_start;
         unsigned long long opened_size = 0;
         if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(opened.data()), &opened_size,
-                                                       nullptr, reinterpret_cast<const unsigned char*>(read_back.data()),
-                                                       read_back.size(), nullptr, 0, nonce, key) != 0)
+                                                       nullptr, blob + 1 + nonce_bytes, blob_size - 1 - nonce_bytes,
+                                                       blob, 1, blob + 1,
+                                                       reinterpret_cast<const unsigned char*>(key.data())) != 0)
             std::abort();
     };
 
     auto [save_ms, raw_write_ms] = paired_medians(save, [&] { durable_raw_write(root / "raw" / "written", file_bytes); });
     auto [load_ms, raw_read_ms] = paired_medians(load, raw_read_and_decrypt);
+    sodium_memzero(key.data(), key.size());
 
     std::printf("vault snapshot: %.2f MiB of JSON, %.2f MiB sealed file, median of %d rounds\n",
                 plaintext_size / 1048576.0, file_bytes.size() / 1048576.0, rounds);
-    std::printf("%-46s %9s %9s %8s %s\n", "operation", "ms", "baseline", "ratio", "aim");
-    std::printf("%-46s %9.1f %9.1f %7.2fx %s\n", "save (parse+check+write+seal+durable replace)", save_ms, raw_write_ms,
-                save_ms / raw_write_ms, "<= 3x raw write+fsync+rename+dir fsync");
-    std::printf("%-46s %9.1f %9.1f %7.2fx %s\n", "load (read+open+parse+check)", load_ms, raw_read_ms,
-                load_ms / raw_read_ms, "<= 2x raw read+decrypt");
+    std::printf("%-46s %8s %9s %8s  %s\n", "operation", "ms", "baseline", "ratio", "aim      baseline");
+    report("save (parse+check+write+seal+durable replace)", save_ms, raw_write_ms, 2.0,
+           "raw write+fsync+rename+dir fsync");
+    report("load (read+open+parse+check)", load_ms, raw_read_ms, 1.5, "raw read+decrypt");
     std::filesystem::remove_all(root);
     return 0;
 }
