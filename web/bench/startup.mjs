@@ -22,14 +22,15 @@ const MIB = 1024 * 1024;
 // The app asks 127.0.0.1:11434 for a model service as it starts: in a network namespace of our
 // own with only lo up, no real service of this machine answers and sways the figure.
 function enterOwnNetwork() {
-  if (process.env.HALVORA_BENCH_OWN_NETWORK) return false;
-  const unshare = process.getuid() === 0 ? ["-n"] : ["-rn"];
-  const self = fileURLToPath(import.meta.url);
-  const probe = spawnSync("unshare", [...unshare, "true"]);
-  if (probe.status !== 0) {
+  if (process.env.HALVORA_BENCH_OWN_NETWORK) return;
+  // As the test suites do: `unshare -n` as root, else `unshare -rn` where user namespaces are allowed.
+  const candidates = process.getuid() === 0 ? [["-n"], ["-rn"]] : [["-rn"]];
+  const unshare = candidates.find((flags) => spawnSync("unshare", [...flags, "true"]).status === 0);
+  if (!unshare) {
     console.warn("!!! unshare is not permitted here: measuring on the machine's own loopback");
-    return false;
+    return;
   }
+  const self = fileURLToPath(import.meta.url);
   const run = spawnSync(
     "unshare",
     [...unshare, "sh", "-c", 'ip link set lo up && exec "$@"', "sh", process.execPath, self],
