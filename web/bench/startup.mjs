@@ -13,7 +13,7 @@ import { fileURLToPath } from "node:url";
 import { setTimeout as sleep } from "node:timers/promises";
 import { appBinary, emptyWindowBinary, sessionEnv, startXvfb, stopGroup } from "../e2e/support/desktop.mjs";
 
-const ROUNDS = 5;
+const ROUNDS = 7;
 const SETTLE_MS = 2000;
 const STARTUP_TIMEOUT_MS = 60000;
 const AIM = 1.1;
@@ -64,23 +64,27 @@ async function processTree(root) {
   return tree;
 }
 
-// PSS by kind of process, so the report can say where a difference lies.
+// PSS by kind of process, so the report can say where a difference lies, and its anonymous part:
+// the shared libraries' part of PSS shrinks whenever other programs map the same libraries (other
+// WebKit windows on a busy machine), the anonymous part does not.
 async function treePss(root) {
   const byKind = { host: 0, web: 0, network: 0, other: 0 };
+  let anonymous = 0;
   for (const pid of await processTree(root)) {
     try {
       const rollup = await readFile(`/proc/${pid}/smaps_rollup`, "utf8");
-      const kb = Number(/^Pss:\s+(\d+) kB/m.exec(rollup)?.[1] ?? 0);
+      const kib = (field) => Number(new RegExp(`^${field}:\\s+(\\d+) kB`, "m").exec(rollup)?.[1] ?? 0) * 1024;
       const comm = (await readFile(`/proc/${pid}/comm`, "utf8")).trim();
       const kind =
         pid === root ? "host" : comm.startsWith("WebKitWebProces") ? "web"
         : comm.startsWith("WebKitNetworkPr") ? "network" : "other";
-      byKind[kind] += kb * 1024;
+      byKind[kind] += kib("Pss");
+      anonymous += kib("Pss_Anon");
     } catch {
       // ended while we looked
     }
   }
-  return { total: Object.values(byKind).reduce((a, b) => a + b, 0), byKind };
+  return { total: Object.values(byKind).reduce((a, b) => a + b, 0), byKind, anonymous };
 }
 
 function firstMessage(child) {
@@ -175,6 +179,11 @@ async function main() {
   console.log(
     `PSS of the process tree ${SETTLE_MS / 1000} s later: app ${pss("app").toFixed(0)} MiB vs empty window ` +
       `${pss("empty").toFixed(0)} MiB = ${pssRatio.toFixed(2)}x (aim <= ${AIM}x: ${verdict(pssRatio)})`,
+  );
+  const anonymous = (name) => median(runs[name].map((run) => run.pss.anonymous)) / MIB;
+  console.log(
+    `  of which anonymous: app ${anonymous("app").toFixed(0)} MiB vs empty window ${anonymous("empty").toFixed(0)} MiB = ` +
+      `${(anonymous("app") / anonymous("empty")).toFixed(2)}x`,
   );
   for (const kind of ["host", "web", "network", "other"]) {
     console.log(`  ${kind.padEnd(8)} app ${pss("app", kind).toFixed(1)} MiB, empty window ${pss("empty", kind).toFixed(1)} MiB`);
