@@ -7,7 +7,7 @@
 //
 // Run inside a network namespace of its own (scripts/bench-all does): the driver listens on
 // loopback and the app asks the model service's port.
-import { existsSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { closeSync, existsSync, openSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { By } from "selenium-webdriver";
@@ -45,8 +45,25 @@ async function peakAboveIdle(pid, work) {
   return { value, aboveIdle: statusField(pid, "VmHWM") - idle };
 }
 
+// A driven app keeps WebKit's default frame transport, for WebDriver's screenshots; started
+// by a user, it leaves the DMA-BUF renderer where no GPU render node can be opened
+// (renderer_choice.gtk.cpp). The benchmark measures the window users get.
+function usersFrameTransport() {
+  if (process.env.WEBKIT_DISABLE_DMABUF_RENDERER !== undefined) return {};
+  const nodes = existsSync("/dev/dri") ? readdirSync("/dev/dri").filter((name) => name.startsWith("renderD")) : [];
+  const openable = nodes.some((name) => {
+    try {
+      closeSync(openSync(`/dev/dri/${name}`, "r+"));
+      return true;
+    } catch {
+      return false;
+    }
+  });
+  return openable ? {} : { WEBKIT_DISABLE_DMABUF_RENDERER: "1" };
+}
+
 async function freshApp(display) {
-  const app = await launchApp({ display });
+  const app = await launchApp({ display, env: usersFrameTransport() });
   await app.waitForStartup();
   await app.driver.manage().setTimeouts({ script: 300_000 });
   // The page settles (status answered, fonts in) before anything is measured.
@@ -81,7 +98,9 @@ const IMPORT_RESULT = `
     const edges = [probe.start, ...inside, probe.end];
     let gap = 0;
     for (let i = 1; i < edges.length; i++) gap = Math.max(gap, edges[i] - edges[i - 1]);
-    done({ ms: probe.end - probe.start, longestFrameGapMs: gap, frames: inside.length });
+    let at = 0;
+    for (let i = 1; i < edges.length; i++) if (edges[i] - edges[i - 1] === gap) at = edges[i - 1] - probe.start;
+    done({ ms: probe.end - probe.start, longestFrameGapMs: gap, gapAtMs: at, frames: inside.length });
   };
   wait();`;
 
@@ -94,17 +113,35 @@ const FLOOR = `
     done(Array.isArray(value) ? performance.now() - start : -1);
   }, (error) => done(String(error)));`;
 
+// The longest gap between frames of the idle page over two seconds: on a busy machine frames
+// slip even with no work, and this is how far.
+const IDLE_FRAMES = `
+  const done = arguments[arguments.length - 1];
+  const frames = [];
+  const start = performance.now();
+  const frame = () => {
+    frames.push(performance.now());
+    if (performance.now() - start < 2000) requestAnimationFrame(frame);
+    else {
+      let gap = 0;
+      for (let i = 1; i < frames.length; i++) gap = Math.max(gap, frames[i] - frames[i - 1]);
+      done(gap);
+    }
+  };
+  requestAnimationFrame(frame);`;
+
 async function importRound(display) {
   const app = await freshApp(display);
   try {
     const pid = webProcessOf(app.root);
+    const idleFrameGapMs = await app.driver.executeAsyncScript(IDLE_FRAMES);
     await app.driver.executeScript(ARM_IMPORT);
     const { value: imported, aboveIdle } = await peakAboveIdle(pid, async () => {
       await app.driver.findElement(By.css("input[data-chooser='export']")).sendKeys(exportPath);
       return app.driver.executeAsyncScript(IMPORT_RESULT);
     });
     const floorMs = await app.driver.executeAsyncScript(FLOOR);
-    return { ...imported, peakAboveIdle: aboveIdle, floorMs };
+    return { ...imported, peakAboveIdle: aboveIdle, floorMs, idleFrameGapMs };
   } catch (error) {
     throw new Error(`${error.message}\n--- app output ---\n${app.output()}`);
   } finally {
@@ -156,11 +193,15 @@ try {
   const gapMs = median(imports.map((run) => run.longestFrameGapMs));
   const importPeak = median(imports.map((run) => run.peakAboveIdle));
   const floorPeak = median(floors.map((run) => run.peakAboveIdle));
-  console.log(`export: ${(size / 1e6).toFixed(1)} MB, ${ROUNDS} rounds, medians, the real app (WebKitGTK)`);
+  const transport = usersFrameTransport().WEBKIT_DISABLE_DMABUF_RENDERER ? "no GPU render node: WebKit's older renderer" : "WebKit's default renderer";
+  console.log(`export: ${(size / 1e6).toFixed(1)} MB, ${ROUNDS} rounds, medians, the real app (WebKitGTK, ${transport})`);
   console.log(`import    change event → success notice        ${ms(importMs).padStart(9)}`);
   console.log(`baseline  file.text() + JSON.parse, same page  ${ms(floorMs).padStart(9)}   (fresh page: ${ms(median(floors.map((run) => run.ms)))})`);
   console.log(`import ÷ (file.text() + JSON.parse): ${(importMs / floorMs).toFixed(2)}×   (aim ≤ 1.2×)`);
-  console.log(`longest gap between painted frames during the import: ${ms(gapMs)}   (aim ≤ 100 ms; frames painted: ${median(imports.map((run) => run.frames))})`);
+  console.log(`longest gap between painted frames during the import: ${ms(gapMs)}   (aim ≤ 100 ms)`);
+  for (const run of imports) {
+    console.log(`  run: ${ms(run.longestFrameGapMs)} at ${ms(run.gapAtMs)} into the import, ${run.frames} frames; idle page, 2 s: ${ms(run.idleFrameGapMs)}`);
+  }
   console.log(`web process peak above idle: import +${mib(importPeak)}, floor +${mib(floorPeak)}   (aim: import ≤ floor)`);
 } finally {
   await xvfb.stop();

@@ -19,6 +19,7 @@
 #include "lib/bridge_key.h"
 #include "lib/dispatcher.h"
 #include "page_origin.h"
+#include "renderer_choice.h"
 #include "scheme.h"
 #include "window.h"
 
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
     // The window's class (WM_CLASS) then names the app as its desktop entry does, so a desktop
     // shell groups the window under the entry and its icon.
     g_set_prgname(std::string(app_info::identifier).c_str());
+    choose_frame_transport(automation);
 
     // Our own command line is not GApplication's: it gets none, so it parses nothing.
     auto application = take_ref(

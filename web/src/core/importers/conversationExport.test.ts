@@ -273,13 +273,13 @@ describe("reading the picked file", () => {
       const file = new File([exportBytes], "conversations.json");
       let reads = 0;
       Object.defineProperty(file, "size", { value: size });
-      const original = file.arrayBuffer.bind(file);
-      Object.defineProperty(file, "arrayBuffer", { value: () => (reads++, original()) });
+      const original = file.slice.bind(file);
+      Object.defineProperty(file, "slice", { value: (...range: number[]) => (reads++, original(...range)) });
       return { file, reads: () => reads };
     };
     const atLimit = sized(limit);
     await expect(readExportFiles([atLimit.file], NOW, () => {})).resolves.toMatchObject({ source: { documentCount: 1 } });
-    expect(atLimit.reads()).toBe(1);
+    expect(atLimit.reads()).toBeGreaterThan(0);
     const over = sized(limit + 1);
     await expect(readExportFiles([over.file], NOW, () => {})).rejects.toThrow(exportTexts.tooLarge);
     expect(over.reads()).toBe(0);

@@ -141,6 +141,10 @@ function plural(count: number, word: string): string {
 export interface ExportReader {
   // One parsed conversations file; the shards of one export are added in shard order.
   add(value: unknown): void;
+  // One element of a conversations file, for a file parsed an element at a time.
+  addConversation(conversation: unknown): void;
+  // Marks where the reader stands; calling what it returns forgets everything added since.
+  checkpoint(): () => void;
   // The import result of everything added: one source, one receipt, one bound.
   finish(): ImportResult;
 }
@@ -157,37 +161,48 @@ export function createExportReader(now: Date, platform: TextPlatform = "preview"
 
   function add(value: unknown): void {
     if (!Array.isArray(value)) throw new Error(exportTexts.notAnExport);
-    for (const conversation of value) {
-      if (!isObject(conversation)) continue;
-      const title = normalizeText(conversation.title, TITLE_UNITS) || exportTexts.untitled;
-      const mapping = conversation.mapping;
-      if (!isObject(mapping)) continue;
-      for (const node of mappingNodes(mapping)) {
-        if (!isObject(node) || !isObject(node.message)) continue;
-        const message = node.message;
-        const author = message.author;
-        const role = isObject(author) ? normalizeText(author.role, ROLE_UNITS).toLowerCase() : "";
-        if (role !== "user") {
-          passedOver++;
-          continue;
-        }
-        const text = messageText(message);
-        if (text === "") continue;
-        found++;
-        if (documents.length >= EXPORT_DOCUMENT_LIMIT) continue;
-        const updatedAt = messageTime(message, conversation);
-        documents.push({
-          id: stableId("chatgpt", [conversation.id, message.id, updatedAt, cutWhole(text, ID_TEXT_UNITS)]),
-          sourceId: EXPORT_SOURCE_ID,
-          sourceKind: "chatgpt",
-          title,
-          preview: cutWhole(text, PREVIEW_UNITS),
-          body: text,
-          tags: ["local", "chatgpt", "user-authored"],
-          updatedAt,
-          localOnly: true,
-        });
+    for (const conversation of value) addConversation(conversation);
+  }
+
+  function checkpoint(): () => void {
+    const kept = { documents: documents.length, found, passedOver };
+    return () => {
+      documents.length = kept.documents;
+      found = kept.found;
+      passedOver = kept.passedOver;
+    };
+  }
+
+  function addConversation(conversation: unknown): void {
+    if (!isObject(conversation)) return;
+    const title = normalizeText(conversation.title, TITLE_UNITS) || exportTexts.untitled;
+    const mapping = conversation.mapping;
+    if (!isObject(mapping)) return;
+    for (const node of mappingNodes(mapping)) {
+      if (!isObject(node) || !isObject(node.message)) continue;
+      const message = node.message;
+      const author = message.author;
+      const role = isObject(author) ? normalizeText(author.role, ROLE_UNITS).toLowerCase() : "";
+      if (role !== "user") {
+        passedOver++;
+        continue;
       }
+      const text = messageText(message);
+      if (text === "") continue;
+      found++;
+      if (documents.length >= EXPORT_DOCUMENT_LIMIT) continue;
+      const updatedAt = messageTime(message, conversation);
+      documents.push({
+        id: stableId("chatgpt", [conversation.id, message.id, updatedAt, cutWhole(text, ID_TEXT_UNITS)]),
+        sourceId: EXPORT_SOURCE_ID,
+        sourceKind: "chatgpt",
+        title,
+        preview: cutWhole(text, PREVIEW_UNITS),
+        body: text,
+        tags: ["local", "chatgpt", "user-authored"],
+        updatedAt,
+        localOnly: true,
+      });
     }
   }
 
@@ -219,7 +234,7 @@ export function createExportReader(now: Date, platform: TextPlatform = "preview"
     return { source, documents, warnings };
   }
 
-  return { add, finish };
+  return { add, addConversation, checkpoint, finish };
 }
 
 export function readConversationExport(value: unknown, now: Date): ImportResult {

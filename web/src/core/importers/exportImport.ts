@@ -1,8 +1,9 @@
 // The whole road from the picked files to an import result, shared by the worker and by the
 // main-thread fallback so both give the same result and the same failures.
 
-import { createExportReader } from "./conversationExport";
-import { findExportParts } from "./exportParts";
+import { createExportReader, type ExportReader } from "./conversationExport";
+import { findExportParts, type ExportPart } from "./exportParts";
+import { createArraySplitter, NotSplittable } from "./jsonArraySplitter";
 import type { TextPlatform } from "../platformTexts";
 import type { ImportResult } from "../snapshot";
 
@@ -18,8 +19,34 @@ function parseJson(text: string): unknown {
   }
 }
 
-// The conversations files are read, parsed and reduced one after the other, so at most one
-// file's text or parsed value is held at a time, however many shards the export has.
+// Reads one conversations file an element at a time: each conversation is decoded, parsed and
+// reduced as soon as its last byte arrives, so the file's text and parsed value are never held
+// whole, and parsing runs while the rest is still being read. A lone byte-order mark inside the
+// text is kept, as the whole text's parser would meet it.
+async function readByConversation(part: ExportPart, reader: ExportReader, onBytes: (bytes: number) => void) {
+  const decoder = new TextDecoder("utf-8", { ignoreBOM: true });
+  const splitter = createArraySplitter((bytes) => {
+    let conversation: unknown;
+    try {
+      conversation = JSON.parse(decoder.decode(bytes));
+    } catch {
+      throw new NotSplittable();
+    }
+    reader.addConversation(conversation);
+  });
+  let read = 0;
+  await part.stream((chunk) => {
+    splitter.push(chunk);
+    read += chunk.length;
+    onBytes(read);
+  });
+  splitter.end();
+}
+
+// The conversations files are read and reduced one after the other, so at most one file's
+// conversation is held at a time, however many shards the export has. A file that is not a
+// plain array of conversations is read again whole, so its failure is the parser's own message
+// or the reader's sentence, as it always was.
 export async function importExportFiles(
   files: readonly File[],
   now: Date,
@@ -39,11 +66,17 @@ export async function importExportFiles(
   };
   const reader = createExportReader(now, platform);
   let readBefore = 0;
-  for (const [index, part] of parts.entries()) {
-    const value = parseJson(await part.read((bytes) => reportRead(readBefore + bytes)));
+  for (const part of parts) {
+    const restore = reader.checkpoint();
+    try {
+      await readByConversation(part, reader, (bytes) => reportRead(readBefore + bytes));
+    } catch (failure) {
+      if (!(failure instanceof NotSplittable)) throw failure;
+      restore();
+      reader.add(parseJson(await part.read((bytes) => reportRead(readBefore + bytes))));
+    }
     readBefore += part.size;
-    if (index === parts.length - 1) onProgress({ phase: "reducing" });
-    reader.add(value);
   }
+  onProgress({ phase: "reducing" });
   return reader.finish();
 }

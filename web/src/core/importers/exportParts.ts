@@ -5,12 +5,15 @@
 // photos) is never read.
 
 import { EXPORT_SIZE_LIMIT, exportTexts } from "./conversationExport";
-import { readFileText } from "./exportText";
-import { listZipMembers, readZipMember, ZipError, type ZipMember } from "./zipArchive";
+import { readFileText, streamFileBytes } from "./exportText";
+import { listZipMembers, readZipMember, streamZipMember, ZipError, type ZipMember } from "./zipArchive";
 
 // One conversations file to read, wherever it lies; its size is what reading it will decode.
 export interface ExportPart {
   size: number;
+  // Its bytes in order, as they are read.
+  stream(onChunk: (bytes: Uint8Array) => void): Promise<void>;
+  // Its whole text at once.
   read(onBytes: (bytesRead: number) => void): Promise<string>;
 }
 
@@ -35,6 +38,7 @@ function filePart(file: File): NamedPart {
   return {
     name: file.name,
     size: file.size,
+    stream: (onChunk) => streamFileBytes(file, onChunk),
     read: (onBytes) => readFileText(file, (fraction) => onBytes(fraction * file.size)),
   };
 }
@@ -53,6 +57,7 @@ function memberPart(archive: File, member: ZipMember): NamedPart {
   return {
     name: baseName(member.path),
     size: member.size,
+    stream: (onChunk) => asExport(streamZipMember(archive, member, onChunk)),
     async read(onBytes) {
       const bytes = await asExport(readZipMember(archive, member, onBytes));
       return new TextDecoder("utf-8").decode(bytes);

@@ -1,6 +1,6 @@
 import { Blob as StreamingBlob } from "node:buffer";
 import { describe, expect, it } from "vitest";
-import { readFileText } from "./exportText";
+import { readFileText, streamFileBytes } from "./exportText";
 
 // Node's own Blob streams piece by piece, as a browser's File does; jsdom's has no stream.
 const encoder = new TextEncoder();
@@ -39,5 +39,29 @@ describe("reading a file as streamed UTF-8", () => {
     const { text: got, seen } = await read([encoder.encode(text.slice(0, 7)), encoder.encode(text.slice(7))], 10);
     expect(got).toBe(text);
     expect(Math.max(...seen)).toBe(1);
+  });
+});
+
+describe("handing over a file's bytes in slices", () => {
+  const bytes = Uint8Array.from({ length: 1000 }, (_, i) => i % 251);
+
+  it("gives every byte once, in order, whatever the slice size", async () => {
+    for (const sliceBytes of [1, 7, 999, 1000, 4096]) {
+      const seen: number[] = [];
+      await streamFileBytes(new StreamingBlob([bytes]) as unknown as globalThis.Blob, (piece) => seen.push(...piece), sliceBytes);
+      expect(seen, `slices of ${sliceBytes}`).toEqual([...bytes]);
+    }
+  });
+
+  it("reads nothing past the slice after the one its receiver refused", async () => {
+    const blob = new StreamingBlob([bytes]);
+    const asked: number[] = [];
+    const slice = blob.slice.bind(blob);
+    Object.defineProperty(blob, "slice", { value: (start: number, end: number) => (asked.push(start), slice(start, end)) });
+    const refusal = new Error("not an array");
+    await expect(
+      streamFileBytes(blob as unknown as globalThis.Blob, () => { throw refusal; }, 100),
+    ).rejects.toBe(refusal);
+    expect(asked).toEqual([0, 100]);
   });
 });

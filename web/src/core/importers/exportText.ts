@@ -36,3 +36,29 @@ function grown(bytes: Uint8Array, needed: number): Uint8Array<ArrayBuffer> {
   larger.set(bytes);
   return larger;
 }
+
+// Hands over a picked file's bytes in slices of a few mebibytes, the next one already being read
+// while the receiver works on this one. In WebKit this is faster than the file's stream, which
+// comes to a worker in many small pieces, each passed on by the page's own thread; that thread
+// stays free to paint. When the receiver throws, nothing more is read.
+export const SLICE_BYTES = 4 << 20;
+
+export async function streamFileBytes(
+  file: Blob,
+  onChunk: (chunk: Uint8Array) => void,
+  sliceBytes = SLICE_BYTES,
+): Promise<void> {
+  const slice = (at: number) => file.slice(at, Math.min(at + sliceBytes, file.size)).arrayBuffer();
+  let next = slice(0);
+  for (let at = 0; at < file.size; at += sliceBytes) {
+    const bytes = new Uint8Array(await next);
+    if (at + sliceBytes < file.size) next = slice(at + sliceBytes);
+    try {
+      onChunk(bytes);
+    } catch (failure) {
+      // The slice already asked for is let go unread.
+      next.catch(() => {});
+      throw failure;
+    }
+  }
+}

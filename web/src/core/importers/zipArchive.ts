@@ -188,25 +188,25 @@ async function* compressedChunks(archive: Blob, start: number, length: number): 
 }
 
 /**
- * Inflates one member into a buffer of exactly its declared size, reporting the bytes written
- * so far. A member that inflates to more or fewer bytes than declared, a broken deflate stream,
- * encryption, or a method other than stored or deflated is a ZipError. The caller checks the
- * declared size against its own limit before calling: nothing is ever written past it.
+ * Hands over one member's inflated bytes in order, reporting the bytes given so far. A member
+ * that inflates to more or fewer bytes than declared, a broken deflate stream, encryption, or a
+ * method other than stored or deflated is a ZipError. The caller checks the declared size
+ * against its own limit before calling: nothing past it is ever handed over.
  */
-export async function readZipMember(
+export async function streamZipMember(
   archive: Blob,
   member: ZipMember,
-  onProgress: (bytesWritten: number) => void,
-): Promise<Uint8Array> {
+  onChunk: (bytes: Uint8Array) => void,
+  onProgress: (bytesWritten: number) => void = () => {},
+): Promise<void> {
   if (member.encrypted) throw new ZipError("encrypted member");
   if (member.method !== STORED && member.method !== DEFLATED) throw new ZipError("unsupported method");
   const start = await dataStart(archive, member);
-  const out = new Uint8Array(member.size);
   let written = 0;
   const write = (bytes: Uint8Array) => {
-    if (written + bytes.length > out.length) throw new ZipError("member larger than declared");
-    out.set(bytes, written);
+    if (written + bytes.length > member.size) throw new ZipError("member larger than declared");
     written += bytes.length;
+    onChunk(bytes);
   };
 
   if (member.method === STORED) {
@@ -215,16 +215,25 @@ export async function readZipMember(
       write(chunk);
       onProgress(written);
     }
-    return out;
+    return;
   }
 
-  const inflater = new Inflate((bytes) => write(bytes));
+  // fflate reports a broken stream with an Error of its own; to the reader it is damage. What
+  // the size check or the receiver of the bytes throws from inside fflate passes through as it is.
+  let passedThrough: unknown;
+  const inflater = new Inflate((bytes) => {
+    try {
+      write(bytes);
+    } catch (failure) {
+      passedThrough = failure;
+      throw failure;
+    }
+  });
   const push = (piece: Uint8Array, final: boolean) => {
     try {
       inflater.push(piece, final);
     } catch (failure) {
-      // fflate reports a broken stream with an Error of its own; to the reader it is damage.
-      throw failure instanceof ZipError ? failure : new ZipError("broken deflate stream");
+      throw failure === passedThrough ? failure : new ZipError("broken deflate stream");
     }
   };
   let consumed = 0;
@@ -237,6 +246,25 @@ export async function readZipMember(
     onProgress(written);
   }
   if (member.compressedSize === 0) push(new Uint8Array(0), true);
-  if (written !== out.length) throw new ZipError("member smaller than declared");
+  if (written !== member.size) throw new ZipError("member smaller than declared");
+}
+
+/** One member inflated into a buffer of exactly its declared size (see streamZipMember). */
+export async function readZipMember(
+  archive: Blob,
+  member: ZipMember,
+  onProgress: (bytesWritten: number) => void,
+): Promise<Uint8Array> {
+  const out = new Uint8Array(member.size);
+  let written = 0;
+  await streamZipMember(
+    archive,
+    member,
+    (bytes) => {
+      out.set(bytes, written);
+      written += bytes.length;
+    },
+    onProgress,
+  );
   return out;
 }
