@@ -4,6 +4,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numeric>
 
@@ -323,6 +324,34 @@ Result<element> parse(simdjson::dom::parser& parser, std::string_view text) {
     return parse_text(parser, text, /*padded=*/false);
 }
 
+namespace {
+
+// The bytes of the string buffer a whole parse wrote. Its strings lie there one after another
+// in the order of the document, each as a 4-byte length, the text and a NUL, so the last one
+// ends them; the vector stores that copied it may have run up to a padding's width beyond.
+std::size_t string_bytes_written(const simdjson::dom::document& document) {
+    const std::uint64_t* tape = document.tape.get();
+    const std::size_t tape_end = tape[0] & simdjson::internal::JSON_VALUE_MASK;
+    std::size_t last_string = SIZE_MAX;
+    for (std::size_t i = 1; i < tape_end; ++i) {
+        auto type = static_cast<char>(tape[i] >> 56);
+        if (type == '"') last_string = tape[i] & simdjson::internal::JSON_VALUE_MASK;
+        else if (type == 'l' || type == 'u' || type == 'd') ++i;  // the number fills the next word
+    }
+    if (last_string == SIZE_MAX) return simdjson::SIMDJSON_PADDING;
+    std::uint32_t length;
+    std::memcpy(&length, document.string_buf.get() + last_string, sizeof length);
+    return last_string + sizeof length + length + 1 + simdjson::SIMDJSON_PADDING;
+}
+
+}  // namespace
+
+Result<element> PrivateParser::parse_recording_extent(std::string_view text) {
+    auto parsed = parse_text(parser_, text, /*padded=*/true);
+    written_strings_ = parsed ? string_bytes_written(parser_.doc) : 0;
+    return parsed;
+}
+
 Result<element> PrivateParser::parse(std::string_view text) {
     // Emptied first, so that growing the buffer copies nothing into the new one and leaves
     // nothing readable in the old.
@@ -334,28 +363,31 @@ Result<element> PrivateParser::parse(std::string_view text) {
     }
     input_.append(text);
     last_size_ = text.size();
-    return parse_text(parser_, input_, /*padded=*/true);
+    return parse_recording_extent(input_);
 }
 
 Result<element> PrivateParser::parse_in_place(const std::string& text) {
     if (text.capacity() - text.size() < simdjson::SIMDJSON_PADDING) return parse(text);
     wipe();
     last_size_ = text.size();
-    return parse_text(parser_, text, /*padded=*/true);
+    return parse_recording_extent(text);
 }
 
 void PrivateParser::wipe() noexcept {
     sodium_memzero(input_.data(), input_.size());
     input_.clear();
-    // Decoded strings go to the document's string buffer one after another. For n bytes of
-    // input the parser sizes that buffer as below (its worst case, with room for the vector
-    // stores that run past a string's end), so that much covers all the last parse wrote.
+    // Decoded strings go to the document's string buffer one after another. After a whole
+    // parse the document tells where they end. After a refused one it does not, and for n bytes
+    // of input the parser sizes that buffer as below (its worst case, with room for the vector
+    // stores that run past a string's end), so that much covers all it wrote.
     const auto& document = parser_.doc;
     if (document.string_buf && last_size_ != 0) {
         auto string_bytes = [](std::size_t n) { return SIMDJSON_ROUNDUP_N(5 * n / 3 + simdjson::SIMDJSON_PADDING, 64); };
-        sodium_memzero(document.string_buf.get(), std::min(string_bytes(last_size_), string_bytes(document.capacity())));
+        std::size_t written = written_strings_ != 0 ? written_strings_ : string_bytes(last_size_);
+        sodium_memzero(document.string_buf.get(), std::min(written, string_bytes(document.capacity())));
     }
     last_size_ = 0;
+    written_strings_ = 0;
 }
 
 }  // namespace halvora::json

@@ -72,9 +72,12 @@ public:
     void wipe() noexcept;
 
 private:
+    Result<simdjson::dom::element> parse_recording_extent(std::string_view padded_text);
+
     simdjson::dom::parser parser_;
     std::string input_;          // the text, then room for the parser's padding
     std::size_t last_size_ = 0;  // of the text last parsed, here or in place
+    std::size_t written_strings_ = 0;  // string buffer bytes the last parse wrote; 0 if unknown
 };
 
 }  // namespace halvora::json

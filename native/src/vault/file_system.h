@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,8 @@ public:
     // `exclusive` the file must not exist yet; otherwise an existing one is emptied. Gives the
     // descriptor, or -1 with errno set.
     virtual int create(const std::filesystem::path& file, bool exclusive);
-    // Every byte or failure; a short write is retried, never silently accepted.
+    // Every byte or failure; a short write is retried, never silently accepted. The disk is
+    // set to work on what was written, so that a later sync waits for less.
     virtual bool write_all(int fd, std::string_view bytes);
     virtual bool sync(int fd);
     virtual bool close(int fd);
@@ -68,6 +70,7 @@ enum class ReplaceOutcome {
     target_in_the_way,  // the target exists and cannot be replaced (a directory, say)
     not_moved,          // the rename failed for another reason
     not_flushed,        // renamed, but the directory could not be flushed to the disk
+    not_filled,         // the bytes' source stopped, with no write failed
 };
 
 // Writes `bytes` to `temporary`, flushes it, renames it over `target` and flushes the
@@ -75,6 +78,17 @@ enum class ReplaceOutcome {
 // With `exclusive` the temporary file must be new and an existing target is never replaced.
 ReplaceOutcome durable_replace(FileSystem& fs, const std::filesystem::path& temporary,
                                const std::filesystem::path& target, std::string_view bytes,
+                               bool exclusive = false);
+
+// The bytes of a file as they become ready: a source hands each stretch, in order, to `write`
+// (false once the file cannot take it) and gives false when it stopped.
+using ByteWriter = std::function<bool(std::string_view)>;
+using ByteSource = std::function<bool(const ByteWriter& write)>;
+
+// As above, writing each stretch while the source makes the next. The temporary file is made
+// at the first stretch: a source that stops before it leaves nothing behind.
+ReplaceOutcome durable_replace(FileSystem& fs, const std::filesystem::path& temporary,
+                               const std::filesystem::path& target, const ByteSource& source,
                                bool exclusive = false);
 
 }  // namespace halvora::vault

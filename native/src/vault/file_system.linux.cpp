@@ -30,6 +30,9 @@ bool FileSystem::write_all(int fd, std::string_view bytes) {
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+    // Only starts the write-back, without waiting; durability still comes from sync. Where
+    // the file system cannot, sync does all the work as before.
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     return true;
 }
 
@@ -132,10 +135,28 @@ FileSystem& system_file_system() {
 
 ReplaceOutcome durable_replace(FileSystem& fs, const std::filesystem::path& temporary,
                                const std::filesystem::path& target, std::string_view bytes, bool exclusive) {
-    int fd = fs.create(temporary, exclusive);
-    if (fd < 0) return ReplaceOutcome::not_written;
-    bool written = fs.write_all(fd, bytes) && fs.sync(fd);
-    if (!fs.close(fd) || !written) return ReplaceOutcome::not_written;
+    return durable_replace(fs, temporary, target, [bytes](const ByteWriter& write) { return write(bytes); },
+                           exclusive);
+}
+
+ReplaceOutcome durable_replace(FileSystem& fs, const std::filesystem::path& temporary,
+                               const std::filesystem::path& target, const ByteSource& source, bool exclusive) {
+    int fd = -1;
+    bool write_failed = false;
+    ByteWriter write = [&](std::string_view bytes) {
+        if (write_failed) return false;
+        if (fd < 0) fd = fs.create(temporary, exclusive);
+        write_failed = fd < 0 || !fs.write_all(fd, bytes);
+        return !write_failed;
+    };
+    bool filled = source(write);
+    if (!write_failed && filled && fd < 0) write({});  // an empty file is still made
+    if (write_failed || !filled) {
+        if (fd >= 0) fs.close(fd);
+        return write_failed ? ReplaceOutcome::not_written : ReplaceOutcome::not_filled;
+    }
+    bool synced = fs.sync(fd);
+    if (!fs.close(fd) || !synced) return ReplaceOutcome::not_written;
 
     if (int error = fs.rename(temporary, target, !exclusive); error != 0) {
         bool in_the_way = error == EISDIR || error == ENOTEMPTY || error == EEXIST || error == EBUSY;

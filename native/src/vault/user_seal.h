@@ -5,6 +5,7 @@
 // Never interactive; every failure carries a numeric code in the seal's sentences.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -46,8 +47,13 @@ public:
     // `vault_file` is consulted only to refuse making a key while a vault exists.
     UserSeal(const AppHandle& app, FileSystem& fs, std::filesystem::path vault_file);
 
+    // Takes a stretch of final bytes; false when it cannot, which stops the seal.
+    using Stretch = std::function<bool(std::string_view)>;
+
     // Appends the sealed blob to `out`; makes the user's key first when there is none yet.
-    Status protect(std::string_view plaintext, std::string& out) const;
+    // With `ready`, `out` is handed to it from its start in stretches, each as soon as it is
+    // final, so that it can be written while the rest is still being sealed.
+    Status protect(std::string_view plaintext, std::string& out, const Stretch& ready = {}) const;
     // Replaces `out` with the plaintext. Never makes a key.
     Status unprotect(std::string_view blob, std::string& out) const;
 

@@ -1,5 +1,6 @@
 #include "vault/user_seal.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include "lib/platform_texts.h"
+#include "vault/xchacha20poly1305_steps.h"
 
 namespace halvora::vault {
 namespace {
@@ -86,15 +88,22 @@ std::uint32_t make_key(FileSystem& fs, const std::filesystem::path& folder, cons
 
 bool crypto_ready() { return sodium_init() >= 0; }
 
+using Cipher = XChaCha20Poly1305Steps;
+static_assert(key_bytes == Cipher::key_bytes && seal_overhead == 1 + Cipher::nonce_bytes + Cipher::tag_bytes);
+
+// A megabyte keeps the disk busy from early on without a write call for every few blocks.
+constexpr std::size_t sealed_stretch_bytes = 1 << 20;
+static_assert(sealed_stretch_bytes % Cipher::block_bytes == 0);
+
 }  // namespace
 
 UserSeal::UserSeal(const AppHandle& app, FileSystem& fs, std::filesystem::path vault_file)
     : app_(app), fs_(fs), vault_file_(std::move(vault_file)) {}
 
-Status UserSeal::protect(std::string_view plaintext, std::string& out) const {
+Status UserSeal::protect(std::string_view plaintext, std::string& out, const Stretch& ready) const {
     if (!crypto_ready()) return protect_failure(SealCode::crypto_unavailable);
     if (plaintext.size() > out.max_size() - out.size() - seal_overhead ||
-        plaintext.size() > crypto_aead_xchacha20poly1305_ietf_MESSAGEBYTES_MAX)
+        plaintext.size() > crypto_aead_chacha20poly1305_ietf_MESSAGEBYTES_MAX)  // the inner cipher's bound
         return protect_failure(SealCode::plaintext_too_large);
     auto folder = app_.config_dir();
     if (!folder) return protect_failure(SealCode::key_folder_unresolved);
@@ -113,12 +122,26 @@ Status UserSeal::protect(std::string_view plaintext, std::string& out) const {
     auto* blob = reinterpret_cast<unsigned char*>(out.data() + start);
     blob[0] = seal_version;
     unsigned char* nonce = blob + 1;
-    randombytes_buf(nonce, crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
-    unsigned long long sealed_size = 0;
+    randombytes_buf(nonce, Cipher::nonce_bytes);
+    unsigned char* sealed = nonce + Cipher::nonce_bytes;
+    const auto* message = reinterpret_cast<const unsigned char*>(plaintext.data());
     // The version byte is authenticated too, so a blob cannot be passed off as another version.
-    crypto_aead_xchacha20poly1305_ietf_encrypt(nonce + crypto_aead_xchacha20poly1305_ietf_NPUBBYTES, &sealed_size,
-                                               reinterpret_cast<const unsigned char*>(plaintext.data()),
-                                               plaintext.size(), blob, 1, nullptr, nonce, key.bytes.data());
+    Cipher cipher(nonce, key.bytes.data(), blob, 1);
+    std::size_t handed = 0;
+    auto hand_over = [&](std::size_t end) {
+        bool taken = !ready || ready(std::string_view(out).substr(handed, end - handed));
+        handed = end;
+        return taken;
+    };
+    const std::size_t message_start = start + 1 + Cipher::nonce_bytes;
+    for (std::size_t offset = 0; offset < plaintext.size(); offset += sealed_stretch_bytes) {
+        std::size_t size = std::min(sealed_stretch_bytes, plaintext.size() - offset);
+        cipher.seal(sealed + offset, message + offset, size);
+        if (size == sealed_stretch_bytes && !hand_over(message_start + offset + size))
+            return fail("The sealed vault could not be handed on.");
+    }
+    cipher.write_tag(sealed + plaintext.size());
+    if (!hand_over(out.size())) return fail("The sealed vault could not be handed on.");
     return done();
 }
 

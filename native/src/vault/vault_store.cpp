@@ -121,11 +121,16 @@ Status save_vault(const AppHandle& app, FileSystem& fs, simdjson::dom::element s
     DirectoryLock lock(fs, directory, folder_lock_patience);
     if (!lock.held()) return fail("Lioro could not write the encrypted vault update.");
 
-    if (auto sealed = seal_envelope(UserSeal(app, fs, *path), buffers.plaintext, buffers.file_bytes); !sealed)
-        return sealed;
-
-    switch (durable_replace(fs, directory / temporary_vault_file_name, *path, buffers.file_bytes)) {
+    // Each sealed stretch is written while the next is sealed, so that the disk is mostly done
+    // when the file is flushed. A seal that fails does so before its first byte, no file made.
+    Status sealed = done();
+    auto outcome = durable_replace(fs, directory / temporary_vault_file_name, *path, [&](const ByteWriter& write) {
+        sealed = seal_envelope(UserSeal(app, fs, *path), buffers.plaintext, buffers.file_bytes, write);
+        return static_cast<bool>(sealed);
+    });
+    switch (outcome) {
         case ReplaceOutcome::done: return done();
+        case ReplaceOutcome::not_filled: return sealed;
         case ReplaceOutcome::not_written: return fail("Lioro could not write the encrypted vault update.");
         case ReplaceOutcome::target_in_the_way: return fail("Lioro could not replace the previous encrypted vault.");
         case ReplaceOutcome::not_moved:

@@ -1,0 +1,95 @@
+// Sealing in stretches while the file is written: the same bytes as the one-shot seal, and a
+// write that fails or a seal that stops leaves what a failed one-shot write left.
+#include <gtest/gtest.h>
+
+#include <sodium.h>
+
+#include <string>
+#include <vector>
+
+#include "vault/file_system.h"
+#include "vault/vault_envelope.h"
+#include "vault/xchacha20poly1305_steps.h"
+#include "vault_fixture.h"
+
+namespace halvora::vault {
+namespace {
+
+using testing::TempFolders;
+using Steps = XChaCha20Poly1305Steps;
+
+TEST(XChaCha20Poly1305Steps, GivesTheOneShotSealsBytesHoweverTheMessageIsCut) {
+    ASSERT_GE(sodium_init(), 0);
+    unsigned char key[Steps::key_bytes], nonce[Steps::nonce_bytes];
+    randombytes_buf(key, sizeof key);
+    randombytes_buf(nonce, sizeof nonce);
+    const unsigned char additional[] = {1};
+    struct Case {
+        std::size_t size;
+        std::size_t stretch;  // a multiple of the block, the last stretch shorter
+    };
+    for (Case c : std::vector<Case>{{0, 64}, {1, 64}, {63, 64}, {64, 64}, {65, 64}, {1000, 128}, {(1 << 20) + 17, 1 << 16}}) {
+        std::vector<unsigned char> message(c.size);
+        randombytes_buf(message.data(), message.size());
+        std::vector<unsigned char> expected(c.size + Steps::tag_bytes);
+        crypto_aead_xchacha20poly1305_ietf_encrypt(expected.data(), nullptr, message.data(), message.size(), additional,
+                                                   sizeof additional, nullptr, nonce, key);
+        std::vector<unsigned char> sealed(c.size + Steps::tag_bytes);
+        Steps steps(nonce, key, additional, sizeof additional);
+        for (std::size_t offset = 0; offset < c.size; offset += c.stretch)
+            steps.seal(sealed.data() + offset, message.data() + offset, std::min(c.stretch, c.size - offset));
+        steps.write_tag(sealed.data() + c.size);
+        EXPECT_EQ(sealed, expected) << c.size << " bytes in stretches of " << c.stretch;
+    }
+}
+
+TEST(SealedWrite, HandsTheWholeFileOnInOrderAndStopsWhenTheWriterRefuses) {
+    TempFolders folders;
+    UserSeal seal(folders.app, system_file_system(), folders.vault_file());
+    const std::string plaintext((5 << 20) / 2, 'x');  // two whole stretches and a part
+    std::string bytes, handed;
+    int stretches = 0;
+    ASSERT_TRUE(seal_envelope(seal, plaintext, bytes, [&](std::string_view stretch) {
+        handed.append(stretch);
+        ++stretches;
+        return true;
+    }));
+    EXPECT_EQ(stretches, 3);
+    EXPECT_EQ(handed, bytes);
+    std::string opened;
+    ASSERT_TRUE(open_envelope(seal, bytes, opened));
+    EXPECT_EQ(opened, plaintext);
+
+    stretches = 0;
+    EXPECT_FALSE(seal_envelope(seal, plaintext, bytes, [&](std::string_view) { return ++stretches < 1; }));
+    EXPECT_EQ(stretches, 1);
+}
+
+TEST(SealedWrite, ASourceThatStopsBeforeItsFirstBytesLeavesNoFileAndOneThatFinishesReplaces) {
+    TempFolders folders;
+    std::filesystem::create_directories(folders.data_dir());
+    auto& fs = system_file_system();
+    testing::write_file(folders.vault_file(), "old");
+
+    EXPECT_EQ(durable_replace(fs, folders.temporary_file(), folders.vault_file(), [](const ByteWriter&) { return false; }),
+              ReplaceOutcome::not_filled);
+    EXPECT_FALSE(std::filesystem::exists(folders.temporary_file()));
+    EXPECT_EQ(testing::read_file(folders.vault_file()), "old");
+
+    EXPECT_EQ(durable_replace(fs, folders.temporary_file(), folders.vault_file(),
+                              [](const ByteWriter& write) { return write("ne") && write("w") && false; }),
+              ReplaceOutcome::not_filled);
+    EXPECT_EQ(testing::read_file(folders.vault_file()), "old");
+
+    EXPECT_EQ(durable_replace(fs, folders.temporary_file(), folders.vault_file(),
+                              [](const ByteWriter& write) { return write("ne") && write("w"); }),
+              ReplaceOutcome::done);
+    EXPECT_EQ(testing::read_file(folders.vault_file()), "new");
+
+    EXPECT_EQ(durable_replace(fs, folders.temporary_file(), folders.vault_file(), [](const ByteWriter&) { return true; }),
+              ReplaceOutcome::done);
+    EXPECT_EQ(testing::read_file(folders.vault_file()), "");
+}
+
+}  // namespace
+}  // namespace halvora::vault
