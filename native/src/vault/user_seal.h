@@ -51,8 +51,9 @@ public:
     using Stretch = std::function<bool(std::string_view)>;
 
     // Appends the sealed blob to `out`; makes the user's key first when there is none yet.
-    // With `ready`, `out` is handed to it from its start in stretches, each as soon as it is
-    // final, so that it can be written while the rest is still being sealed.
+    // With `ready`, `out`'s bytes and then the blob are handed to it in stretches, each as soon
+    // as it is sealed, so that it can be written while the rest is being sealed; `out` is then
+    // only the stretches' room, and keeps the last.
     Status protect(std::string_view plaintext, std::string& out, const Stretch& ready = {}) const;
     // Replaces `out` with the plaintext. Never makes a key.
     Status unprotect(std::string_view blob, std::string& out) const;

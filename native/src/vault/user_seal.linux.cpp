@@ -117,31 +117,32 @@ Status UserSeal::protect(std::string_view plaintext, std::string& out, const Str
     }
     if (code != 0) return protect_failure(static_cast<SealCode>(code));
 
+    // Handed on in stretches, the blob is sealed into one stretch's room at a time: the file's
+    // bytes never lie whole in memory, and each stretch is still in the cache when written.
+    const std::size_t stretch = ready ? sealed_stretch_bytes : plaintext.size();
     std::size_t start = out.size();
-    out.resize(start + seal_overhead + plaintext.size());
-    auto* blob = reinterpret_cast<unsigned char*>(out.data() + start);
+    out.resize(start + seal_overhead + std::min(plaintext.size(), stretch));
+    auto* buffer = reinterpret_cast<unsigned char*>(out.data());
+    unsigned char* blob = buffer + start;
     blob[0] = seal_version;
     unsigned char* nonce = blob + 1;
     randombytes_buf(nonce, Cipher::nonce_bytes);
-    unsigned char* sealed = nonce + Cipher::nonce_bytes;
-    const auto* message = reinterpret_cast<const unsigned char*>(plaintext.data());
     // The version byte is authenticated too, so a blob cannot be passed off as another version.
     Cipher cipher(nonce, key.bytes.data(), blob, 1);
-    std::size_t handed = 0;
-    auto hand_over = [&](std::size_t end) {
-        bool taken = !ready || ready(std::string_view(out).substr(handed, end - handed));
-        handed = end;
-        return taken;
-    };
-    const std::size_t message_start = start + 1 + Cipher::nonce_bytes;
-    for (std::size_t offset = 0; offset < plaintext.size(); offset += sealed_stretch_bytes) {
-        std::size_t size = std::min(sealed_stretch_bytes, plaintext.size() - offset);
-        cipher.seal(sealed + offset, message + offset, size);
-        if (size == sealed_stretch_bytes && !hand_over(message_start + offset + size))
-            return fail("The sealed vault could not be handed on.");
+    unsigned char* at = nonce + Cipher::nonce_bytes;
+    auto hand_over = [&] { return ready(std::string_view(out.data(), static_cast<std::size_t>(at - buffer))); };
+    const auto* message = reinterpret_cast<const unsigned char*>(plaintext.data());
+    for (std::size_t offset = 0, size = 0; offset < plaintext.size(); offset += size) {
+        size = std::min(stretch, plaintext.size() - offset);
+        cipher.seal(at, message + offset, size);
+        at += size;
+        if (offset + size == plaintext.size()) break;
+        if (!hand_over()) return fail("The sealed vault could not be handed on.");
+        at = buffer;
     }
-    cipher.write_tag(sealed + plaintext.size());
-    if (!hand_over(out.size())) return fail("The sealed vault could not be handed on.");
+    cipher.write_tag(at);
+    at += Cipher::tag_bytes;
+    if (ready && !hand_over()) return fail("The sealed vault could not be handed on.");
     return done();
 }
 

@@ -12,7 +12,8 @@ namespace halvora::vault {
 inline constexpr std::string_view envelope_header{"LIORO-DPAPI-1\0", 14};
 
 // Replaces `file_bytes` with header and sealed blob, built in one buffer sized once. With
-// `ready`, the file's bytes are handed to it as they are sealed (see UserSeal::protect).
+// `ready`, the file's bytes are handed to it as they are sealed and `file_bytes` is only
+// their room (see UserSeal::protect).
 Status seal_envelope(const UserSeal& seal, std::string_view plaintext, std::string& file_bytes,
                      const UserSeal::Stretch& ready = {});
 // Replaces `plaintext` with the opened content. A wrong header never reaches the seal.

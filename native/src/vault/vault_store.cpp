@@ -17,8 +17,8 @@ namespace {
 // touching 12 MiB of fresh memory costs more here than writing it to the disk.
 struct Scratch {
     std::string plaintext;
-    // The sealed file. Wiped too: its key stays on disk after a forget, so a copy left in
-    // memory would still open.
+    // The sealed file as read, or the stretches of it being written. Wiped too: its key stays
+    // on disk after a forget, so a copy left in memory would still open.
     std::string file_bytes;
     json::PrivateParser parser;
 };

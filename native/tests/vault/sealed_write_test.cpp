@@ -43,7 +43,7 @@ TEST(XChaCha20Poly1305Steps, GivesTheOneShotSealsBytesHoweverTheMessageIsCut) {
     }
 }
 
-TEST(SealedWrite, HandsTheWholeFileOnInOrderAndStopsWhenTheWriterRefuses) {
+TEST(SealedWrite, HandsTheFileOnInStretchesThatOpenWholeAndStopsWhenTheWriterRefuses) {
     TempFolders folders;
     UserSeal seal(folders.app, system_file_system(), folders.vault_file());
     const std::string plaintext((5 << 20) / 2, 'x');  // two whole stretches and a part
@@ -55,9 +55,9 @@ TEST(SealedWrite, HandsTheWholeFileOnInOrderAndStopsWhenTheWriterRefuses) {
         return true;
     }));
     EXPECT_EQ(stretches, 3);
-    EXPECT_EQ(handed, bytes);
+    EXPECT_LT(bytes.size(), handed.size() / 2) << "the sealed file is never held whole";
     std::string opened;
-    ASSERT_TRUE(open_envelope(seal, bytes, opened));
+    ASSERT_TRUE(open_envelope(seal, handed, opened));
     EXPECT_EQ(opened, plaintext);
 
     stretches = 0;
