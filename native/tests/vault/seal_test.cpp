@@ -121,6 +121,15 @@ TEST(VaultKey, IsMadeOnceOwnerOnlyAndReused) {
     EXPECT_EQ(sealed.open(first), "opened:x");
 }
 
+// Giving a file away takes real root: root inside a user namespace (unshare -r) is refused.
+bool can_give_files_away() {
+    TempFolders folders;
+    const auto probe = folders.key_file().parent_path() / "ownership-probe";
+    std::filesystem::create_directories(probe.parent_path());
+    testing::write_file(probe, "");
+    return ::chown(probe.c_str(), 65534, 65534) == 0;
+}
+
 TEST(VaultKey, UnsafeOrDamagedKeyFilesAreRefusedWithTheirOwnCode) {
     struct Case {
         std::string name;
@@ -150,8 +159,7 @@ TEST(VaultKey, UnsafeOrDamagedKeyFilesAreRefusedWithTheirOwnCode) {
         {"removed after sealing", [](const auto& key) { std::filesystem::remove(key); }, SealCode::key_missing},
     };
     for (const auto& c : cases) {
-        // Only root can give a file away; as anyone else the case cannot be set up.
-        if (c.code == SealCode::key_foreign_owner && ::geteuid() != 0) continue;
+        if (c.code == SealCode::key_foreign_owner && !can_give_files_away()) continue;
         Sealed sealed;
         std::string file = sealed.file_for("{}");
         c.spoil(sealed.folders.key_file());
