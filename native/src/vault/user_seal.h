@@ -57,6 +57,9 @@ public:
     Status protect(std::string_view plaintext, std::string& out, const Stretch& ready = {}) const;
     // Replaces `out` with the plaintext. Never makes a key.
     Status unprotect(std::string_view blob, std::string& out) const;
+    // As unprotect, for the blob that fills `bytes` from `blob_start`, which then hold only
+    // the plaintext (or nothing, wiped, when it does not open).
+    Status unprotect_in_place(std::string& bytes, std::size_t blob_start) const;
 
 private:
     const AppHandle& app_;

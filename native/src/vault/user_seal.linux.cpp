@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
@@ -93,7 +94,9 @@ static_assert(key_bytes == Cipher::key_bytes && seal_overhead == 1 + Cipher::non
 
 // A megabyte keeps the disk busy from early on without a write call for every few blocks.
 constexpr std::size_t sealed_stretch_bytes = 1 << 20;
-static_assert(sealed_stretch_bytes % Cipher::block_bytes == 0);
+// Small enough that a stretch stays in the cache from the tag's pass to its move into place.
+constexpr std::size_t opened_stretch_bytes = 64 << 10;
+static_assert(sealed_stretch_bytes % Cipher::block_bytes == 0 && opened_stretch_bytes % Cipher::block_bytes == 0);
 
 }  // namespace
 
@@ -170,6 +173,40 @@ Status UserSeal::unprotect(std::string_view blob, std::string& out) const {
         out.clear();
         return open_failure(SealCode::blob_rejected);
     }
+    return done();
+}
+
+Status UserSeal::unprotect_in_place(std::string& bytes, std::size_t blob_start) const {
+    auto refuse = [&bytes](SealCode code) {
+        sodium_memzero(bytes.data(), bytes.size());
+        bytes.clear();
+        return open_failure(code);
+    };
+    if (!crypto_ready()) return refuse(SealCode::crypto_unavailable);
+    if (bytes.size() < blob_start || bytes.size() - blob_start < seal_overhead) return refuse(SealCode::blob_too_short);
+    auto* blob = reinterpret_cast<unsigned char*>(bytes.data() + blob_start);
+    if (blob[0] != seal_version) return refuse(SealCode::blob_unknown_version);
+    auto folder = app_.config_dir();
+    if (!folder) return refuse(SealCode::key_folder_unresolved);
+
+    Key key;
+    if (std::uint32_t code = read_key(*folder / key_file_name, key); code != 0)
+        return refuse(static_cast<SealCode>(code));
+
+    // Each stretch is opened where it lies and moved to the front while still in the cache.
+    const std::size_t size = bytes.size() - blob_start - seal_overhead;
+    auto* opened = reinterpret_cast<unsigned char*>(bytes.data());
+    unsigned char* sealed = blob + 1 + Cipher::nonce_bytes;
+    Cipher cipher(blob + 1, key.bytes.data(), blob, 1);
+    for (std::size_t offset = 0; offset < size; offset += opened_stretch_bytes) {
+        std::size_t stretch = std::min(opened_stretch_bytes, size - offset);
+        cipher.open(sealed + offset, sealed + offset, stretch);
+        std::memmove(opened + offset, sealed + offset, stretch);
+    }
+    if (!cipher.tag_matches(sealed + size)) return refuse(SealCode::blob_rejected);
+    // Past the text lie the tail of its last stretch, a second time, and the tag.
+    sodium_memzero(opened + size, bytes.size() - size);
+    bytes.resize(size);
     return done();
 }
 

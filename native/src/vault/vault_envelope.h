@@ -18,5 +18,7 @@ Status seal_envelope(const UserSeal& seal, std::string_view plaintext, std::stri
                      const UserSeal::Stretch& ready = {});
 // Replaces `plaintext` with the opened content. A wrong header never reaches the seal.
 Status open_envelope(const UserSeal& seal, std::string_view file_bytes, std::string& plaintext);
+// As open_envelope, opening the file's bytes where they lie: they then hold only the content.
+Status open_envelope_in_place(const UserSeal& seal, std::string& file_bytes);
 
 }  // namespace halvora::vault

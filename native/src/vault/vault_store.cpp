@@ -17,8 +17,8 @@ namespace {
 // touching 12 MiB of fresh memory costs more here than writing it to the disk.
 struct Scratch {
     std::string plaintext;
-    // The sealed file as read, or the stretches of it being written. Wiped too: its key stays
-    // on disk after a forget, so a copy left in memory would still open.
+    // Room for the stretches of the sealed file being written. Wiped too: its key stays on
+    // disk after a forget, so a copy left in memory would still open.
     std::string file_bytes;
     json::PrivateParser parser;
 };
@@ -32,9 +32,12 @@ void wipe(std::string& bytes) { sodium_memzero(bytes.data(), bytes.size()); }
 
 // At the end of every command the scratch holds none of the user's words, only its capacity.
 // After an oversized snapshot or file it does not keep its peak for the whole session either.
+// Nor does the stack below the command's frame, where the cipher and the parser leave pieces
+// of the text they worked on.
 struct ScratchWipe {
     Scratch& buffers;
     ~ScratchWipe() {
+        sodium_stackzero(64 * 1024);
         buffers.parser.wipe();
         for (std::string* buffer : {&buffers.plaintext, &buffers.file_bytes}) {
             wipe(*buffer);
@@ -75,17 +78,16 @@ Result<std::string> load_vault(const AppHandle& app, FileSystem& fs) {
 
     Scratch& buffers = scratch();
     ScratchWipe wipe_when_done{buffers};
-    if (!fs.read_all(*path, buffers.file_bytes)) return fail("Lioro could not read the encrypted vault.");
-
-    // The result is handed over whole, so it gets a buffer of its own, with room for the
-    // parser's padding so that it is parsed where it lies; a refused one is wiped.
+    // The file is read into the buffer that is handed over whole and opened where it lies. The
+    // read leaves room for the parser's padding, so the text is parsed there too; a refused one
+    // is wiped.
     std::string plaintext;
-    plaintext.reserve(buffers.file_bytes.size() + simdjson::SIMDJSON_PADDING);
     auto refuse = [&plaintext](std::string message) {
         wipe(plaintext);
         return fail(std::move(message));
     };
-    if (auto opened = open_envelope(UserSeal(app, fs, *path), buffers.file_bytes, plaintext); !opened)
+    if (!fs.read_all(*path, plaintext)) return refuse("Lioro could not read the encrypted vault.");
+    if (auto opened = open_envelope_in_place(UserSeal(app, fs, *path), plaintext); !opened)
         return refuse(opened.message());
     if (plaintext.size() > max_plaintext_bytes) return refuse("The decrypted local vault exceeded Lioro's size limit.");
 

@@ -39,11 +39,20 @@ XChaCha20Poly1305Steps::~XChaCha20Poly1305Steps() {
     sodium_memzero(&tag_state_, sizeof tag_state_);
 }
 
-void XChaCha20Poly1305Steps::seal(unsigned char* out, const unsigned char* in, std::size_t size) {
+void XChaCha20Poly1305Steps::cipher(unsigned char* out, const unsigned char* in, std::size_t size) {
     crypto_stream_chacha20_ietf_xor_ic(out, in, size, subnonce_,
                                        static_cast<std::uint32_t>(1 + message_size_ / block_bytes), subkey_);
-    crypto_onetimeauth_poly1305_update(&tag_state_, out, size);
     message_size_ += size;
+}
+
+void XChaCha20Poly1305Steps::seal(unsigned char* out, const unsigned char* in, std::size_t size) {
+    cipher(out, in, size);
+    crypto_onetimeauth_poly1305_update(&tag_state_, out, size);
+}
+
+void XChaCha20Poly1305Steps::open(unsigned char* out, const unsigned char* in, std::size_t size) {
+    crypto_onetimeauth_poly1305_update(&tag_state_, in, size);
+    cipher(out, in, size);
 }
 
 void XChaCha20Poly1305Steps::write_tag(unsigned char* tag) {
@@ -51,6 +60,14 @@ void XChaCha20Poly1305Steps::write_tag(unsigned char* tag) {
     add_length(tag_state_, additional_size_);
     add_length(tag_state_, message_size_);
     crypto_onetimeauth_poly1305_final(&tag_state_, tag);
+}
+
+bool XChaCha20Poly1305Steps::tag_matches(const unsigned char* tag) {
+    unsigned char expected[tag_bytes];
+    write_tag(expected);
+    bool same = crypto_verify_16(expected, tag) == 0;
+    sodium_memzero(expected, sizeof expected);
+    return same;
 }
 
 }  // namespace halvora::vault

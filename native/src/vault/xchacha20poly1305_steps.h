@@ -1,7 +1,8 @@
 #pragma once
 // libsodium's XChaCha20-Poly1305 (IETF) taken apart into its steps, giving the very bytes of
-// crypto_aead_xchacha20poly1305_ietf_encrypt, which its _decrypt opens. The vault seals in
-// stretches so that the sealed bytes go to the disk while the rest is still being sealed.
+// crypto_aead_xchacha20poly1305_ietf_encrypt and _decrypt. The vault seals in stretches so
+// that the sealed bytes go to the disk while the rest is still being sealed, and opens a file
+// in place a stretch at a time, each stretch staying in the cache for all the work on it.
 #include <cstddef>
 
 #include <sodium.h>
@@ -24,10 +25,13 @@ public:
 
     // The next stretch of the message, in order; `out` may be `in`.
     void seal(unsigned char* out, const unsigned char* in, std::size_t size);
-    // After the last stretch.
+    void open(unsigned char* out, const unsigned char* in, std::size_t size);
+    // After the last stretch. Opened text is trusted only once its tag matches.
     void write_tag(unsigned char* tag);
+    bool tag_matches(const unsigned char* tag);
 
 private:
+    void cipher(unsigned char* out, const unsigned char* in, std::size_t size);
 
     unsigned char subkey_[crypto_stream_chacha20_ietf_KEYBYTES];
     unsigned char subnonce_[crypto_stream_chacha20_ietf_NONCEBYTES] = {};

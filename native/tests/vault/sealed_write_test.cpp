@@ -91,5 +91,36 @@ TEST(SealedWrite, ASourceThatStopsBeforeItsFirstBytesLeavesNoFileAndOneThatFinis
     EXPECT_EQ(testing::read_file(folders.vault_file()), "");
 }
 
+// A vault opened where it was read: whole across many stretches, and refused (with the seal's
+// code) when any part of the blob is damaged.
+TEST(SealedWrite, AVaultIsOpenedWhereItWasReadAndRefusedWhenDamaged) {
+    TempFolders folders;
+    const std::string stored =
+        testing::stored_form(testing::valid_snapshot(R"("note":")" + std::string(200'000, 'n') + "\""));
+    std::string file;
+    ASSERT_TRUE(seal_envelope(UserSeal(folders.app, system_file_system(), folders.vault_file()), stored, file));
+    const std::size_t blob = envelope_header.size();
+    auto load_from = [&](std::string bytes) {
+        testing::write_file(folders.vault_file(), bytes);
+        auto loaded = load_vault(folders.app, system_file_system());
+        return loaded ? *loaded : loaded.message();
+    };
+    auto with_byte_flipped = [&](std::size_t at) {
+        std::string bytes = file;
+        bytes[at] = static_cast<char>(bytes[at] ^ 1);
+        return bytes;
+    };
+    auto refused = [](int code) {
+        return "The current-user seal could not open the vault (error " + std::to_string(code) + ").";
+    };
+    EXPECT_EQ(load_from(file), stored);
+    EXPECT_EQ(load_from(with_byte_flipped(blob)), refused(14)) << "version";
+    EXPECT_EQ(load_from(with_byte_flipped(blob + 5)), refused(15)) << "nonce";
+    EXPECT_EQ(load_from(with_byte_flipped(blob + seal_overhead + 150'000)), refused(15)) << "a later stretch";
+    EXPECT_EQ(load_from(with_byte_flipped(file.size() - 1)), refused(15)) << "tag";
+    EXPECT_EQ(load_from(file.substr(0, blob + seal_overhead - 1)), refused(13)) << "shorter than the overhead";
+    EXPECT_EQ(load_from(file.substr(0, file.size() - 64)), refused(15)) << "cut short";
+}
+
 }  // namespace
 }  // namespace halvora::vault
