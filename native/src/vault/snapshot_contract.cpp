@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "lib/platform_texts.h"
 
@@ -24,6 +25,22 @@ std::optional<element> sole_member(element holder, std::string_view name) {
         found = field.value;
     }
     return found;
+}
+
+// As sole_member for two names at once, in one walk over the members: a document's keys lie
+// between long texts, and each one read is a trip to memory.
+std::pair<std::optional<element>, std::optional<element>> sole_members(element holder, std::string_view first,
+                                                                       std::string_view second) {
+    if (holder.type() != element_type::OBJECT) return {};
+    std::optional<element> found[2];
+    bool repeated[2] = {false, false};
+    for (auto field : object(holder.get_object().value_unsafe())) {
+        int which = field.key == first ? 0 : field.key == second ? 1 : -1;
+        if (which < 0) continue;
+        if (found[which]) repeated[which] = true;
+        found[which] = field.value;
+    }
+    return {repeated[0] ? std::nullopt : found[0], repeated[1] ? std::nullopt : found[1]};
 }
 
 std::optional<array> array_member(element holder, std::string_view name) {
@@ -55,9 +72,9 @@ Status check_source(element source) {
 }
 
 Status check_document(element document) {
-    if (!is_bool(sole_member(document, "localOnly"), true))
+    auto [local_only, body] = sole_members(document, "localOnly", "body");
+    if (!is_bool(local_only, true))
         return fail(std::string(platform_texts::configured.document_not_local));
-    auto body = sole_member(document, "body");
     if (!body || body->type() != element_type::STRING || body->get_string().value_unsafe().size() > max_body_bytes)
         return fail("A local document exceeded the bounded context limit.");
     return done();
