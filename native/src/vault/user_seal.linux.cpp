@@ -150,30 +150,8 @@ Status UserSeal::protect(std::string_view plaintext, std::string& out, const Str
 }
 
 Status UserSeal::unprotect(std::string_view blob, std::string& out) const {
-    out.clear();
-    if (!crypto_ready()) return open_failure(SealCode::crypto_unavailable);
-    if (blob.size() < seal_overhead) return open_failure(SealCode::blob_too_short);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(blob.data());
-    if (bytes[0] != seal_version) return open_failure(SealCode::blob_unknown_version);
-    auto folder = app_.config_dir();
-    if (!folder) return open_failure(SealCode::key_folder_unresolved);
-
-    Key key;
-    if (std::uint32_t code = read_key(*folder / key_file_name, key); code != 0)
-        return open_failure(static_cast<SealCode>(code));
-
-    const unsigned char* nonce = bytes + 1;
-    const unsigned char* sealed = nonce + crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
-    std::size_t sealed_size = blob.size() - 1 - crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
-    out.resize(blob.size() - seal_overhead);
-    unsigned long long opened_size = 0;
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(out.data()), &opened_size,
-                                                   nullptr, sealed, sealed_size, bytes, 1, nonce,
-                                                   key.bytes.data()) != 0) {
-        out.clear();
-        return open_failure(SealCode::blob_rejected);
-    }
-    return done();
+    out.assign(blob);
+    return unprotect_in_place(out, 0);
 }
 
 Status UserSeal::unprotect_in_place(std::string& bytes, std::size_t blob_start) const {

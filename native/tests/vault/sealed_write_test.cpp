@@ -29,10 +29,10 @@ TEST(XChaCha20Poly1305Steps, GivesTheOneShotSealsBytesHoweverTheMessageIsCut) {
         std::size_t stretch;  // a multiple of the block, the last stretch shorter
     };
     for (Case c : std::vector<Case>{{0, 64}, {1, 64}, {63, 64}, {64, 64}, {65, 64}, {1000, 128}, {(1 << 20) + 17, 1 << 16}}) {
-        std::vector<unsigned char> message(c.size);
+        std::vector<unsigned char> message(c.size + 1);  // never empty: libsodium wants a pointer
         randombytes_buf(message.data(), message.size());
         std::vector<unsigned char> expected(c.size + Steps::tag_bytes);
-        crypto_aead_xchacha20poly1305_ietf_encrypt(expected.data(), nullptr, message.data(), message.size(), additional,
+        crypto_aead_xchacha20poly1305_ietf_encrypt(expected.data(), nullptr, message.data(), c.size, additional,
                                                    sizeof additional, nullptr, nonce, key);
         std::vector<unsigned char> sealed(c.size + Steps::tag_bytes);
         Steps steps(nonce, key, additional, sizeof additional);
