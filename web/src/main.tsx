@@ -3,11 +3,14 @@ import { createPageStore } from "./core/page/pageStore";
 import "./ui/styles.css";
 
 // Start-up's requests leave for the host first; the interface (React and the screens, most of
-// the page's code) is fetched and parsed while the host reads the vault.
-const store = createPageStore(createBackendClient());
-void store.actions.start();
+// the page's code) is fetched and parsed while the host reads the vault. Start-up is marked
+// finished only once both are done: the host may answer before the interface is on the page.
+const store = createPageStore(createBackendClient(), { root: null });
+const started = store.actions.start();
 // Coming back to the window is when a user has likely just started their model service.
 window.addEventListener("focus", () => void store.actions.refreshStatus());
 
 const { mountPage } = await import("./ui/mountPage");
 mountPage(store);
+await started;
+document.documentElement.setAttribute("data-startup", "done");
