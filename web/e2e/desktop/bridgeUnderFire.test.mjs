@@ -1,8 +1,8 @@
 // The bridge under fire in the real app: ten thousand malformed calls from the page (unknown and
 // near-miss names, arguments of every JSON type and of none, strings of several MiB, nesting
 // thousands deep, forged keys) must each settle, leave the app answering, and leave the vault it
-// holds byte for byte as it was. The calls come from a seed, printed so that a failure can be
-// replayed with HALVORA_BRIDGE_FIRE_SEED.
+// holds byte for byte as it was. The calls come from a run number, printed so that a failure can be
+// replayed with HALVORA_BRIDGE_FIRE_RUN.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { randomInt } from "node:crypto";
@@ -19,7 +19,7 @@ const callCount = 10_000;
 const chunkSize = 250;
 // A bound on a whole chunk, strings of several MiB included; a call still open then has hung.
 const chunkTimeoutMs = 60_000;
-const seed = process.env.HALVORA_BRIDGE_FIRE_SEED ? Number(process.env.HALVORA_BRIDGE_FIRE_SEED) : randomInt(2 ** 31);
+const fireNumber = process.env.HALVORA_BRIDGE_FIRE_RUN ? Number(process.env.HALVORA_BRIDGE_FIRE_RUN) : randomInt(2 ** 31);
 
 const known = {
   schemaVersion: 1,
@@ -95,14 +95,14 @@ describe("the bridge under fire", { skip: await sharedNetwork() }, () => {
   });
 
   test(`${callCount} malformed calls settle, the app keeps answering and the vault is untouched`, async (t) => {
-    t.diagnostic(`seed ${seed}: replay with HALVORA_BRIDGE_FIRE_SEED=${seed}`);
+    t.diagnostic(`run ${fireNumber}: replay with HALVORA_BRIDGE_FIRE_RUN=${fireNumber}`);
     const vaultBefore = await readFile(vaultFile);
     const outputBefore = app.output().length;
     const filesBefore = await listings();
     assert.deepEqual((await app.invoke("load_vault")).value, known);
 
     await app.driver.manage().setTimeouts({ script: chunkTimeoutMs + 30_000 });
-    await app.driver.executeScript(`window.__samePage = true; (${installBridgeFire})(arguments[0], arguments[1]);`, seed, known);
+    await app.driver.executeScript(`window.__samePage = true; (${installBridgeFire})(arguments[0], arguments[1]);`, fireNumber, known);
 
     const kinds = {};
     const failures = [];
@@ -127,7 +127,7 @@ describe("the bridge under fire", { skip: await sharedNetwork() }, () => {
     }
     t.diagnostic(`${Object.values(kinds).reduce((a, b) => a + b, 0)} calls in ${Date.now() - started} ms: ${JSON.stringify(kinds)}`);
 
-    const replay = `(seed ${seed})`;
+    const replay = `(run ${fireNumber})`;
     assert.deepEqual(pending, [], `calls that never settled ${replay}`);
     assert.deepEqual(failures, [], `calls answered wrongly ${replay}`);
 

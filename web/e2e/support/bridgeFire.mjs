@@ -1,4 +1,4 @@
-// Malformed calls for the page's bridge. They are made inside the page, from a seed, so that
+// Malformed calls for the page's bridge. They are made inside the page, from a run number, so that
 // strings of several MiB never cross WebDriver and a failing run can be made again exactly.
 
 /**
@@ -16,7 +16,7 @@
  * valid arguments, forged keys with valid arguments, arguments that are not an object, snapshots
  * that break one rule of the contract, and one that keeps it but is too large to store.
  */
-export function installBridgeFire(seed, known) {
+export function installBridgeFire(run, known) {
   "use strict";
   const bridge = window.__HALVORA_BRIDGE__;
   const channel = window.webkit.messageHandlers.halvora;
@@ -33,9 +33,9 @@ export function installBridgeFire(seed, known) {
         : JSON.stringify(value);
   const knownText = canonical(known);
 
-  // mulberry32, started from the seed and the call's index: each call has a stream of its own.
+  // mulberry32, started from the run number and the call's index: each call has a stream of its own.
   function streamFor(index) {
-    let state = (Math.imul(seed ^ 0x9e3779b9, 0x85ebca6b) ^ Math.imul(index + 1, 0xc2b2ae35)) >>> 0;
+    let state = (Math.imul(run ^ 0x9e3779b9, 0x85ebca6b) ^ Math.imul(index + 1, 0xc2b2ae35)) >>> 0;
     const next = () => {
       state = (state + 0x6d2b79f5) >>> 0;
       let t = state;
