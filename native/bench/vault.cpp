@@ -19,6 +19,7 @@
 #include "lib/dispatcher.h"
 #include "support/kept_answer.h"
 #include "vault/file_system.h"
+#include "vault/key_file_seal.h"
 #include "vault/user_seal.h"
 #include "vault/vault_envelope.h"
 #include "vault/vault_store.h"

@@ -10,6 +10,7 @@
 
 #include "fuzz_support.h"
 #include "vault/file_system.h"
+#include "vault/key_file_seal.h"
 #include "vault/vault_envelope.h"
 
 using namespace halvora;

@@ -26,11 +26,8 @@ inline constexpr std::string_view linux_policy =
     "default-src 'self'; connect-src 'self'; img-src 'self' data:; style-src 'self' "
     "'unsafe-inline'; font-src 'self'; object-src 'none'; frame-src 'none'; base-uri 'self'";
 
-#ifdef _WIN32
-inline constexpr std::string_view configured = windows_policy;
-#else
-inline constexpr std::string_view configured = linux_policy;
-#endif
+// This build's policy, chosen by the platform's own file (content_policy.<platform>.cpp).
+extern const std::string_view configured;
 
 // The configured policy followed by "; script-src 'self'" and every script hash.
 std::string header_value(std::span<const std::string_view> script_hashes);

@@ -37,10 +37,7 @@ inline constexpr Texts linux_texts{
         "absent, and answer in natural concise prose.",
 };
 
-#ifdef _WIN32
-inline constexpr const Texts& configured = windows_texts;
-#else
-inline constexpr const Texts& configured = linux_texts;
-#endif
+// This build's texts, chosen by the platform's own file (platform_texts.<platform>.cpp).
+extern const Texts& configured;
 
 }  // namespace halvora::platform_texts

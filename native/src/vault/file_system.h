@@ -1,8 +1,11 @@
 #pragma once
 // The vault's file work, one step per call, so that tests can make any step fail or stop the
-// process there. The base class is the real POSIX file system.
+// process there. The base class is the platform's real file system; each platform defines it in
+// its own file (file_system.linux.cpp, file_system.win32.cpp). Failures are told with errno
+// values on both, so that the steps above decide alike.
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -10,23 +13,27 @@
 
 namespace halvora::vault {
 
+// An open file or held folder: a descriptor on Linux, a HANDLE on Windows.
+using FileHandle = std::intptr_t;
+inline constexpr FileHandle no_file = -1;
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
 
-    // Opens `file` for writing, owner-only (0600), never through a link at that name. With
+    // Opens `file` for writing, for this user only, never through a link at that name. With
     // `exclusive` the file must not exist yet; otherwise an existing one is emptied. Gives the
-    // descriptor, or -1 with errno set.
-    virtual int create(const std::filesystem::path& file, bool exclusive);
+    // handle, or no_file with errno set.
+    virtual FileHandle create(const std::filesystem::path& file, bool exclusive);
     // Every byte or failure; a short write is retried, never silently accepted. The disk is
     // set to work on what was written, so that a later sync waits for less.
-    virtual bool write_all(int fd, std::string_view bytes);
-    virtual bool sync(int fd);
-    virtual bool close(int fd);
+    virtual bool write_all(FileHandle file, std::string_view bytes);
+    virtual bool sync(FileHandle file);
+    virtual bool close(FileHandle file);
     // 0 or the errno. With `replace` false an existing target is never overwritten (EEXIST).
     virtual int rename(const std::filesystem::path& from, const std::filesystem::path& to, bool replace);
     virtual bool sync_directory(const std::filesystem::path& directory);
-    // Creates the directory and every missing ancestor, each owner-only (0700); an existing
+    // Creates the directory and every missing ancestor, each for this user only; an existing
     // directory is fine.
     virtual bool create_private_directories(const std::filesystem::path& directory);
     // The whole file into `bytes` (its old content replaced, its capacity kept).
@@ -35,33 +42,34 @@ public:
     virtual bool remove(const std::filesystem::path& file);
     // Holds `directory` exclusively against every process that asks for it the same way,
     // waiting up to `patience` while another holds it. Adds nothing to the directory. Gives the
-    // descriptor for unlock_directory, or -1 with errno set (EWOULDBLOCK when still held).
-    virtual int lock_directory(const std::filesystem::path& directory, std::chrono::milliseconds patience);
-    virtual void unlock_directory(int fd);
+    // handle for unlock_directory, or no_file with errno set (EWOULDBLOCK when still held,
+    // ENOENT or ENOTDIR when there is no such directory).
+    virtual FileHandle lock_directory(const std::filesystem::path& directory, std::chrono::milliseconds patience);
+    virtual void unlock_directory(FileHandle held);
 };
 
 // A directory held for the life of the object (see lock_directory).
 class DirectoryLock {
 public:
     DirectoryLock(FileSystem& fs, const std::filesystem::path& directory, std::chrono::milliseconds patience)
-        : fs_(fs), fd_(fs.lock_directory(directory, patience)), error_(fd_ < 0 ? errno : 0) {}
+        : fs_(fs), held_(fs.lock_directory(directory, patience)), error_(held_ == no_file ? errno : 0) {}
     ~DirectoryLock() {
-        if (fd_ >= 0) fs_.unlock_directory(fd_);
+        if (held_ != no_file) fs_.unlock_directory(held_);
     }
     DirectoryLock(const DirectoryLock&) = delete;
     DirectoryLock& operator=(const DirectoryLock&) = delete;
 
-    bool held() const { return fd_ >= 0; }
+    bool held() const { return held_ != no_file; }
     // Why it is not held: the errno of lock_directory.
     int error() const { return error_; }
 
 private:
     FileSystem& fs_;
-    int fd_;
+    FileHandle held_;
     int error_;
 };
 
-// The plain POSIX file system the commands use.
+// The platform's file system, as the commands use it.
 FileSystem& system_file_system();
 
 enum class ReplaceOutcome {

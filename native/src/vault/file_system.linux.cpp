@@ -11,7 +11,7 @@
 
 namespace halvora::vault {
 
-int FileSystem::create(const std::filesystem::path& file, bool exclusive) {
+FileHandle FileSystem::create(const std::filesystem::path& file, bool exclusive) {
     // O_NONBLOCK: opening a FIFO planted at the name would otherwise wait for a reader forever,
     // freezing the window; it changes nothing for a regular file.
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (exclusive ? O_EXCL : O_TRUNC);
@@ -21,7 +21,8 @@ int FileSystem::create(const std::filesystem::path& file, bool exclusive) {
     return fd;
 }
 
-bool FileSystem::write_all(int fd, std::string_view bytes) {
+bool FileSystem::write_all(FileHandle file, std::string_view bytes) {
+    const int fd = static_cast<int>(file);
     while (!bytes.empty()) {
         ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
@@ -36,9 +37,9 @@ bool FileSystem::write_all(int fd, std::string_view bytes) {
     return true;
 }
 
-bool FileSystem::sync(int fd) { return ::fsync(fd) == 0; }
+bool FileSystem::sync(FileHandle file) { return ::fsync(static_cast<int>(file)) == 0; }
 
-bool FileSystem::close(int fd) { return ::close(fd) == 0; }
+bool FileSystem::close(FileHandle file) { return ::close(static_cast<int>(file)) == 0; }
 
 int FileSystem::rename(const std::filesystem::path& from, const std::filesystem::path& to, bool replace) {
     int result = replace ? ::rename(from.c_str(), to.c_str())
@@ -103,7 +104,7 @@ bool FileSystem::remove(const std::filesystem::path& file) { return ::unlink(fil
 
 // flock on the directory itself: every process that saves into it holds the same lock, and no
 // lock file joins the vault in the folder. The kernel lets go when a holder exits or dies.
-int FileSystem::lock_directory(const std::filesystem::path& directory, std::chrono::milliseconds patience) {
+FileHandle FileSystem::lock_directory(const std::filesystem::path& directory, std::chrono::milliseconds patience) {
     int fd;
     do fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
@@ -126,44 +127,6 @@ int FileSystem::lock_directory(const std::filesystem::path& directory, std::chro
     return fd;
 }
 
-void FileSystem::unlock_directory(int fd) { ::close(fd); }
-
-FileSystem& system_file_system() {
-    static FileSystem posix;
-    return posix;
-}
-
-ReplaceOutcome durable_replace(FileSystem& fs, const std::filesystem::path& temporary,
-                               const std::filesystem::path& target, std::string_view bytes, bool exclusive) {
-    return durable_replace(fs, temporary, target, [bytes](const ByteWriter& write) { return write(bytes); },
-                           exclusive);
-}
-
-ReplaceOutcome durable_replace(FileSystem& fs, const std::filesystem::path& temporary,
-                               const std::filesystem::path& target, const ByteSource& source, bool exclusive) {
-    int fd = -1;
-    bool write_failed = false;
-    ByteWriter write = [&](std::string_view bytes) {
-        if (write_failed) return false;
-        if (fd < 0) fd = fs.create(temporary, exclusive);
-        write_failed = fd < 0 || !fs.write_all(fd, bytes);
-        return !write_failed;
-    };
-    bool filled = source(write);
-    if (!write_failed && filled && fd < 0) write({});  // an empty file is still made
-    if (write_failed || !filled) {
-        if (fd >= 0) fs.close(fd);
-        return write_failed ? ReplaceOutcome::not_written : ReplaceOutcome::not_filled;
-    }
-    bool synced = fs.sync(fd);
-    if (!fs.close(fd) || !synced) return ReplaceOutcome::not_written;
-
-    if (int error = fs.rename(temporary, target, !exclusive); error != 0) {
-        bool in_the_way = error == EISDIR || error == ENOTEMPTY || error == EEXIST || error == EBUSY;
-        return in_the_way ? ReplaceOutcome::target_in_the_way : ReplaceOutcome::not_moved;
-    }
-    // Until the directory is flushed the rename may not survive a power cut.
-    return fs.sync_directory(target.parent_path()) ? ReplaceOutcome::done : ReplaceOutcome::not_flushed;
-}
+void FileSystem::unlock_directory(FileHandle held) { ::close(static_cast<int>(held)); }
 
 }  // namespace halvora::vault

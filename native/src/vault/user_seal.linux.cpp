@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "lib/platform_texts.h"
+#include "vault/key_file_seal.h"
 #include "vault/xchacha20poly1305_steps.h"
 
 namespace halvora::vault {

@@ -5,7 +5,6 @@ namespace halvora::vault {
 Status seal_envelope(const UserSeal& seal, std::string_view plaintext, std::string& file_bytes,
                      const UserSeal::Stretch& ready) {
     file_bytes.clear();
-    if (!ready) file_bytes.reserve(envelope_header.size() + seal_overhead + plaintext.size());
     file_bytes.append(envelope_header);
     return seal.protect(plaintext, file_bytes, ready);
 }

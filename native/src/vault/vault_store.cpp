@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <chrono>
 #include <sodium.h>
-#include <sys/stat.h>
 
 #include "lib/json.h"
 #include "vault/snapshot_contract.h"
@@ -57,9 +56,10 @@ bool remove_if_present(FileSystem& fs, const std::filesystem::path& file) {
     return fs.remove(file) || errno == ENOENT;
 }
 
+// Links are followed; a path whose attributes cannot be read names nothing.
 bool names_regular_file(const std::filesystem::path& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    std::error_code unreadable;
+    return std::filesystem::is_regular_file(path, unreadable);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "lib/app_handle.h"
 #include "runtime/runtime_settings.h"
 #include "support/loopback_server.h"
+#include "support/scoped_env.h"
+#include "support/temp_folder.h"
 
 namespace halvora::runtime::testing {
 
@@ -19,6 +21,7 @@ using halvora::testing::ClosedPort;
 using halvora::testing::HttpRequest;
 using halvora::testing::HttpResponse;
 using halvora::testing::LoopbackServer;
+using halvora::testing::ScopedEnv;
 
 // Answers /api/tags and /api/generate with whatever the test put in `tags` and `generate`.
 struct FakeOllama {
@@ -47,34 +50,10 @@ struct FakeOllama {
     }
 };
 
-// Sets (or, given none, removes) one variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) previous_ = old;
-        if (value) ::setenv(name, value->c_str(), 1);
-        else ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (previous_) ::setenv(name_, previous_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
-
 // A fresh local data directory, removed with everything in it afterwards.
 class DataDir {
 public:
-    DataDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "halvora-runtime-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
+    DataDir() : path_(halvora::testing::make_temp_folder("halvora-runtime")) {}
     ~DataDir() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);

@@ -10,6 +10,8 @@
 
 #include "lib/app_handle.h"
 #include "lib/json.h"
+#include "support/temp_folder.h"
+#include "vault/vault_envelope.h"
 #include "vault/vault_store.h"
 
 namespace halvora::vault::testing {
@@ -17,8 +19,7 @@ namespace halvora::vault::testing {
 class TempFolders {
 public:
     TempFolders() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "halvora-vault-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
+        root_ = halvora::testing::make_temp_folder("halvora-vault");
         app = AppHandle{[this] { return Result<std::filesystem::path>(data_dir()); },
                         [this] { return Result<std::filesystem::path>(config_dir()); }};
     }
@@ -82,6 +83,36 @@ inline Status save_text(const AppHandle& app, FileSystem& fs, std::string_view t
     auto parsed = json::parse(parser, text);
     if (!parsed) return parsed.failure();
     return save_vault(app, fs, *parsed);
+}
+
+inline FileSystem& real = system_file_system();
+
+inline std::string load(const TempFolders& folders) {
+    auto loaded = load_vault(folders.app, real);
+    return loaded ? *loaded : "error: " + loaded.message();
+}
+
+inline std::string save(const TempFolders& folders, std::string_view text, FileSystem& fs = real) {
+    auto saved = save_text(folders.app, fs, text);
+    return saved ? "saved" : saved.message();
+}
+
+inline std::string forget(const TempFolders& folders, FileSystem& fs = real) {
+    auto forgotten = forget_vault(folders.app, fs);
+    return forgotten ? "forgotten" : forgotten.message();
+}
+
+// Seals any plaintext into the vault file, as a stored vault that the page never sent.
+inline void store_plaintext(const TempFolders& folders, std::string_view plaintext) {
+    std::string bytes;
+    ASSERT_TRUE(seal_envelope(UserSeal(folders.app, real, folders.vault_file()), plaintext, bytes));
+    write_file(folders.vault_file(), bytes);
+}
+
+// The compact text of a valid snapshot padded, in a member the contract never reads, to `size`.
+inline std::string snapshot_of_size(std::size_t size) {
+    const std::string bare = valid_snapshot(R"("zpad":"")");
+    return valid_snapshot(R"("zpad":")" + std::string(size - bare.size(), 'p') + "\"");
 }
 
 }  // namespace halvora::vault::testing

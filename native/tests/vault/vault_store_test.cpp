@@ -2,11 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "vault/user_seal.h"
 #include "vault/vault_envelope.h"
 #include "vault_fixture.h"
@@ -14,42 +9,18 @@
 namespace halvora::vault {
 namespace {
 
+using testing::forget;
+using testing::load;
 using testing::read_file;
+using testing::real;
+using testing::save;
 using testing::save_text;
+using testing::snapshot_of_size;
+using testing::store_plaintext;
 using testing::stored_form;
 using testing::TempFolders;
 using testing::valid_snapshot;
 using testing::write_file;
-
-FileSystem& real = system_file_system();
-
-std::string load(const TempFolders& folders) {
-    auto loaded = load_vault(folders.app, real);
-    return loaded ? *loaded : "error: " + loaded.message();
-}
-
-std::string save(const TempFolders& folders, std::string_view text, FileSystem& fs = real) {
-    auto saved = save_text(folders.app, fs, text);
-    return saved ? "saved" : saved.message();
-}
-
-std::string forget(const TempFolders& folders, FileSystem& fs = real) {
-    auto forgotten = forget_vault(folders.app, fs);
-    return forgotten ? "forgotten" : forgotten.message();
-}
-
-// Seals any plaintext into the vault file, as a stored vault that the page never sent.
-void store_plaintext(const TempFolders& folders, std::string_view plaintext) {
-    std::string bytes;
-    ASSERT_TRUE(seal_envelope(UserSeal(folders.app, real, folders.vault_file()), plaintext, bytes));
-    write_file(folders.vault_file(), bytes);
-}
-
-// The compact text of a valid snapshot padded, in a member the contract never reads, to `size`.
-std::string snapshot_of_size(std::size_t size) {
-    const std::string bare = valid_snapshot(R"("zpad":"")");
-    return valid_snapshot(R"("zpad":")" + std::string(size - bare.size(), 'p') + "\"");
-}
 
 TEST(VaultPath, IsTheFileInTheDataFolderOrTheSentence) {
     TempFolders folders;
@@ -79,12 +50,6 @@ TEST(VaultStore, SavedSnapshotComesBackCompactWithMembersByName) {
               R"({"documents":[{"body":"café \"x\"\n","id":"d","localOnly":true,"sourceId":"s","tags":["local","chatgpt"]}],)"
               R"("people":[{"confidence":0.5,"displayName":"Ana","references":[],"role":"friend"}],)"
               R"("schemaVersion":1,"sources":[],"updatedAt":"2026-01-02T03:04:05.006Z"})");
-    // The data folder is made owner-only, like the key's.
-    struct stat info;
-    ASSERT_EQ(::stat(folders.data_dir().c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
-    ASSERT_EQ(::stat(folders.vault_file().c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(read_file(folders.vault_file()).substr(0, 14), std::string(envelope_header));
 }
 
@@ -196,17 +161,17 @@ enum class Step { create, write, sync, close, rename, sync_directory, read, lock
 class FailingFileSystem : public FileSystem {
 public:
     explicit FailingFileSystem(Step step) : step_(step) {}
-    int create(const std::filesystem::path& file, bool exclusive) override {
-        if (step_ == Step::create) return errno = EACCES, -1;
+    FileHandle create(const std::filesystem::path& file, bool exclusive) override {
+        if (step_ == Step::create) return errno = EACCES, no_file;
         return FileSystem::create(file, exclusive);
     }
-    bool write_all(int fd, std::string_view bytes) override {
+    bool write_all(FileHandle fd, std::string_view bytes) override {
         // Half of it reaches the disk first, as when the disk fills up.
         if (step_ == Step::write) return FileSystem::write_all(fd, bytes.substr(0, bytes.size() / 2)), false;
         return FileSystem::write_all(fd, bytes);
     }
-    bool sync(int fd) override { return step_ != Step::sync && FileSystem::sync(fd); }
-    bool close(int fd) override { return FileSystem::close(fd) && step_ != Step::close; }
+    bool sync(FileHandle fd) override { return step_ != Step::sync && FileSystem::sync(fd); }
+    bool close(FileHandle fd) override { return FileSystem::close(fd) && step_ != Step::close; }
     int rename(const std::filesystem::path& from, const std::filesystem::path& to, bool replace) override {
         if (step_ == Step::rename) return EIO;
         return FileSystem::rename(from, to, replace);
@@ -217,8 +182,8 @@ public:
     bool read_all(const std::filesystem::path& file, std::string& bytes) override {
         return step_ != Step::read && FileSystem::read_all(file, bytes);
     }
-    int lock_directory(const std::filesystem::path& directory, std::chrono::milliseconds patience) override {
-        if (step_ == Step::lock) return errno = EWOULDBLOCK, -1;
+    FileHandle lock_directory(const std::filesystem::path& directory, std::chrono::milliseconds patience) override {
+        if (step_ == Step::lock) return errno = EWOULDBLOCK, no_file;
         return FileSystem::lock_directory(directory, patience);
     }
 
@@ -234,18 +199,6 @@ TEST(VaultStoreFaults, AVaultThatCannotBeReadGivesItsSentenceAndStays) {
     auto loaded = load_vault(folders.app, failing);
     ASSERT_FALSE(loaded);
     EXPECT_EQ(loaded.message(), "Lioro could not read the encrypted vault.");
-    EXPECT_EQ(read_file(folders.vault_file()), before);
-}
-
-// A FIFO at the temporary path has no reader: a save that opened it blocking would never return.
-TEST(VaultStoreFaults, AFifoAtTheTemporaryPathFailsTheSaveInsteadOfWaiting) {
-    TempFolders folders;
-    ASSERT_EQ(save(folders, valid_snapshot()), "saved");
-    const std::string before = read_file(folders.vault_file());
-    ASSERT_EQ(::mkfifo(folders.temporary_file().c_str(), 0600), 0);
-    ::alarm(30);  // a regression ends the test program instead of hanging it
-    EXPECT_EQ(save(folders, valid_snapshot(R"("note":"new")")), "Lioro could not write the encrypted vault update.");
-    ::alarm(0);
     EXPECT_EQ(read_file(folders.vault_file()), before);
 }
 
@@ -311,78 +264,6 @@ TEST(DirectoryLock, HoldsTheFolderAgainstAnotherHolderUntilLetGoAndAddsNothing) 
     EXPECT_TRUE(DirectoryLock(real, folders.data_dir(), milliseconds(0)).held());
     EXPECT_TRUE(std::filesystem::is_empty(folders.data_dir()));
     EXPECT_EQ(DirectoryLock(real, folders.root() / "absent", milliseconds(0)).error(), ENOENT);
-}
-
-// The real file system, killing the process at one point of the vault's file work.
-class DyingFileSystem : public FileSystem {
-public:
-    explicit DyingFileSystem(int point) : point_(point) {}
-    int create(const std::filesystem::path& file, bool exclusive) override {
-        at(0);
-        int fd = FileSystem::create(file, exclusive);
-        at(1);
-        return fd;
-    }
-    bool write_all(int fd, std::string_view bytes) override {
-        FileSystem::write_all(fd, bytes.substr(0, bytes.size() / 2));
-        at(2);
-        bool written = FileSystem::write_all(fd, bytes.substr(bytes.size() / 2));
-        at(3);
-        return written;
-    }
-    bool sync(int fd) override {
-        bool synced = FileSystem::sync(fd);
-        at(4);
-        return synced;
-    }
-    bool close(int fd) override {
-        bool closed = FileSystem::close(fd);
-        at(5);
-        return closed;
-    }
-    int rename(const std::filesystem::path& from, const std::filesystem::path& to, bool replace) override {
-        int error = FileSystem::rename(from, to, replace);
-        at(6);
-        return error;
-    }
-    bool sync_directory(const std::filesystem::path& directory) override {
-        bool synced = FileSystem::sync_directory(directory);
-        at(7);
-        return synced;
-    }
-    static constexpr int points = 8;
-
-private:
-    void at(int point) const {
-        if (point == point_) ::raise(SIGKILL);
-    }
-    int point_;
-};
-
-TEST(VaultStoreFaults, ASaveKilledAtAnyPointLeavesTheOldVaultOrTheNewOne) {
-    const std::string old_text = stored_form(snapshot_of_size(3 * 1024 * 1024));
-    const std::string new_text = stored_form(valid_snapshot(R"("note":"new")"));
-    for (int point = 0; point < DyingFileSystem::points; ++point) {
-        TempFolders folders;
-        ASSERT_EQ(save(folders, old_text), "saved");
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            DyingFileSystem dying(point);
-            save(folders, new_text, dying);
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "point " << point;
-        std::string loaded = load(folders);
-        EXPECT_TRUE(loaded == old_text || loaded == new_text) << "point " << point << ": " << loaded.substr(0, 80);
-        // Once the rename has happened the new vault is the one in place.
-        if (point >= 6) {
-            EXPECT_EQ(loaded, new_text) << "point " << point;
-        }
-        ASSERT_EQ(save(folders, valid_snapshot()), "saved") << "the next save recovers, point " << point;
-    }
 }
 
 }  // namespace

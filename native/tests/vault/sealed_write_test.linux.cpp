@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vault/file_system.h"
+#include "vault/key_file_seal.h"
 #include "vault/vault_envelope.h"
 #include "vault/xchacha20poly1305_steps.h"
 #include "vault_fixture.h"

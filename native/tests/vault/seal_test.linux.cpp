@@ -1,3 +1,4 @@
+#include "vault/key_file_seal.h"
 #include "vault/user_seal.h"
 #include "vault/vault_envelope.h"
 

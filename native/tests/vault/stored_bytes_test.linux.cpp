@@ -6,6 +6,7 @@
 #include <sodium.h>
 #include <sys/stat.h>
 
+#include "vault/key_file_seal.h"
 #include "vault/user_seal.h"
 #include "vault/vault_envelope.h"
 #include "vault_fixture.h"
