@@ -1,6 +1,7 @@
 #pragma once
 // The back end's only network code path: one HTTP exchange with a service on the loopback
-// interface, on a fresh libcurl handle, bounded in time and in body size.
+// interface, on a fresh client of the platform's own (libcurl, WinHTTP) for every call, bounded in
+// time and in body size. Both clients put the same bytes on the wire.
 #include <chrono>
 #include <cstddef>
 #include <optional>
