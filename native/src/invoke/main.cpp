@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "invoke/console.h"
 #include "lib/app_handle.h"
 #include "lib/dispatcher.h"
 
@@ -52,24 +54,31 @@ void write_line(std::FILE* stream, std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && (std::string_view(argv[1]) == "-h" || std::string_view(argv[1]) == "--help")) {
+    halvora::invoke::use_binary_streams();
+    const auto arguments = halvora::invoke::utf8_arguments(argc, argv);
+    if (!arguments) {
+        write_line(stderr, "halvora-invoke: the arguments could not be read as UTF-8.");
+        return 2;
+    }
+    const std::vector<std::string>& args = *arguments;
+    if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
         std::fputs(usage.data(), stdout);
         return 0;
     }
-    if (argc < 2 || argc > 3) {
+    if (args.empty() || args.size() > 2) {
         std::fputs(usage.data(), stderr);
         return 2;
     }
 
-    const std::string_view command = argv[1];
+    const std::string_view command = args[0];
     std::string args_json;
-    if (argc == 3 && std::string_view(argv[2]) == "-") {
+    if (args.size() == 2 && args[1] == "-") {
         if (!read_all(stdin, args_json)) {
             write_line(stderr, "halvora-invoke: could not read the arguments from standard input.");
             return 2;
         }
-    } else if (argc == 3) {
-        args_json = argv[2];
+    } else if (args.size() == 2) {
+        args_json = args[1];
     }
 
     auto responder = std::make_shared<WaitingResponder>();

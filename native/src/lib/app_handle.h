@@ -9,9 +9,11 @@
 namespace halvora {
 
 struct AppHandle {
-    // The local data directory ($XDG_DATA_HOME or ~/.local/share, plus the identifier).
+    // The local data directory: on Linux $XDG_DATA_HOME or ~/.local/share, on Windows the
+    // user's LocalAppData known folder; the identifier appended.
     std::function<Result<std::filesystem::path>()> local_data_dir;
-    // Where the vault key lives ($XDG_CONFIG_HOME or ~/.config, plus the identifier).
+    // Where the Linux vault key lives ($XDG_CONFIG_HOME or ~/.config, plus the identifier).
+    // Windows has none: DPAPI keeps the user's key.
     std::function<Result<std::filesystem::path>()> config_dir;
 };
 

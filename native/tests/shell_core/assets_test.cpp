@@ -6,14 +6,14 @@
 
 #include "lib/assets.h"
 #include "lib/content_policy.h"
+#include "support/platform_expectations.h"
 
 namespace halvora::assets {
 namespace {
 
-// What this build sends: the page's own origin and inline images, nothing on any host name.
-constexpr std::string_view page_policy =
-    "default-src 'self'; connect-src 'self'; img-src 'self' data:; style-src 'self' "
-    "'unsafe-inline'; font-src 'self'; object-src 'none'; frame-src 'none'; base-uri 'self'";
+// What this build sends: on Linux the page's own origin and inline images, nothing on any host
+// name; on Windows also the WebView2 channels.
+const std::string_view page_policy = testing::this_platform.page_policy;
 
 constexpr std::array<Asset, 5> site_files{{
     {"/index.html", "<!doctype html><p>home", "text/html"},

@@ -1,4 +1,5 @@
 #include "lib/platform_texts.h"
+#include "support/platform_expectations.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ const Case cases[] = {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.platform; }
 
-class PlatformTexts : public testing::TestWithParam<Case> {};
+class PlatformTexts : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PlatformTexts, SayWhatThePlatformIs) {
     const Case& c = GetParam();
@@ -43,15 +44,15 @@ TEST_P(PlatformTexts, SayWhatThePlatformIs) {
                           "natural concise prose.");
 }
 
-INSTANTIATE_TEST_SUITE_P(EachPlatform, PlatformTexts, testing::ValuesIn(cases),
+INSTANTIATE_TEST_SUITE_P(EachPlatform, PlatformTexts, ::testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.platform); });
 
 TEST(PlatformTexts, WindowsSystemPromptKeepsItsLength) {
     EXPECT_EQ(windows_texts.system_prompt.size(), 219u);
 }
 
-TEST(PlatformTexts, ThisBuildSpeaksLinux) {
-    EXPECT_EQ(&configured, &linux_texts);
+TEST(PlatformTexts, ThisBuildSpeaksItsOwnPlatform) {
+    EXPECT_EQ(&configured, &halvora::testing::this_platform.texts) << halvora::testing::this_platform.name;
 }
 
 }  // namespace

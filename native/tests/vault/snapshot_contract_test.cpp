@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/json.h"
+#include "support/platform_expectations.h"
 
 namespace halvora::vault {
 namespace {
@@ -15,7 +16,7 @@ constexpr const char* no_privacy = "A source is missing its privacy receipt.";
 constexpr const char* weakened = "A source tried to weaken Lioro Local's privacy contract.";
 constexpr const char* no_documents = "The vault snapshot is missing its documents.";
 constexpr const char* many_documents = "The vault snapshot contains too many documents.";
-constexpr const char* not_local = "Every desktop companion document must remain local-only.";
+const std::string not_local(halvora::testing::this_platform.document_not_local);
 constexpr const char* body_limit = "A local document exceeded the bounded context limit.";
 constexpr const char* no_people = "The vault snapshot is missing its people list.";
 constexpr const char* many_people = "The vault snapshot contains too many people records.";
