@@ -1,5 +1,6 @@
 #pragma once
-// The fixed facts one build reports about its platform; one file per platform defines them.
+// The fixed facts one build reports about its platform, the Windows and the Linux ones side by
+// side; each build's own file (platform_facts.<platform>.cpp) names its own.
 #include <string_view>
 
 namespace halvora::runtime {
@@ -12,6 +13,9 @@ struct PlatformFacts {
     // The sidecar executable's file name inside the `runtime` folder.
     std::string_view sidecar_executable;
 };
+
+inline constexpr PlatformFacts windows_facts{"windows", true, true, "windows_dpapi_current_user", "llama-cli.exe"};
+inline constexpr PlatformFacts linux_facts{"linux", false, true, "linux_user_key_xchacha20poly1305", "llama-cli"};
 
 const PlatformFacts& platform_facts();
 
