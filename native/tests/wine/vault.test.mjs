@@ -87,6 +87,22 @@ describe("vault commands of halvora-invoke.exe under Wine", { skip: wineUnavaila
     assert.equal((await invoke(["load_vault"])).stdout, snapshot);
   });
 
+  // Two windows of the same user: each save holds the data folder (a named mutex on Windows), so
+  // no save reported done is lost to another's half-written temporary file.
+  test("saves from two processes at once all succeed, and the vault is the last whole one", async () => {
+    const snapshots = Array.from({ length: 8 }, (_, i) => storedSnapshot({ body: `window ${i % 2} save ${i}`, bytes: 2 << 20 }));
+    const results = await Promise.all(
+      snapshots.map((snapshot) => invoke(["save_vault", "-"], { stdin: `{"snapshot":${snapshot}}` })),
+    );
+    assert.deepEqual(
+      results.map((result) => [result.code, result.stderr]),
+      snapshots.map(() => [0, ""]),
+    );
+    const loaded = await invoke(["load_vault"]);
+    assert.equal(loaded.code, 0, loaded.stderr);
+    assert.ok(snapshots.includes(loaded.stdout), "the vault holds one of the saved snapshots whole");
+  });
+
   test("forget_vault removes the file and load_vault then gives null; with nothing there both give null", async () => {
     assert.equal((await invoke(["save_vault", `{"snapshot":${storedSnapshot()}}`])).code, 0);
     assert.deepEqual(await invoke(["forget_vault"]), { code: 0, stdout: "null", stderr: "" });
