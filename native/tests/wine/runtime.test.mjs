@@ -185,7 +185,8 @@ describe("runtime commands of halvora-invoke.exe under Wine", { skip }, () => {
   ];
 
   for (const { name, answer, sentence, requests } of limitCases) {
-    test(`run_local_prompt against ${name}`, async () => {
+    // A client that outlives its limit fails here instead of holding the run for hours.
+    test(`run_local_prompt against ${name}`, { timeout: 30_000 }, async () => {
       ollama.intercept = answer;
       const result = await promptWindows("Hi");
       assert.equal(result.code, 1);

@@ -76,9 +76,12 @@ export async function invokeWindows(args, { stdin, env = {} } = {}) {
 
 /**
  * The Windows user's local data directory inside the prefix: LocalAppData plus the application's
- * identifier (C:\users\<user>\AppData\Local\app.halvora.local). Wine names the user after the Unix
- * account that runs it.
+ * identifier (C:\users\<user>\AppData\Local\app.halvora.local). scripts/test-windows asks Wine
+ * where LocalAppData is; without that, Wine names the user folder after $USER.
  */
 export function windowsLocalDataDir() {
-  return path.join(prefix, "drive_c", "users", os.userInfo().username, "AppData", "Local", "app.halvora.local");
+  const localAppData =
+    process.env.HALVORA_WINE_LOCALAPPDATA ??
+    path.join(prefix, "drive_c", "users", process.env.USER ?? os.userInfo().username, "AppData", "Local");
+  return path.join(localAppData, "app.halvora.local");
 }
