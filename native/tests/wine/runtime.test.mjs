@@ -85,18 +85,19 @@ describe("runtime commands of halvora-invoke.exe under Wine", { skip }, () => {
     );
   });
 
-  // Paths under the local data directory; a trailing slash makes a folder.
+  // What Ollama lists, the paths under the local data directory (a trailing slash makes a
+  // folder), then sidecarFound, modelConfigured, runtimeProvider and modelName.
   const both = ["runtime/llama-cli.exe", "models/active.gguf"];
   const statusCases = [
-    { name: "no model and no sidecar", models: [], paths: [], found: false, configured: false, provider: "unavailable", model: null },
-    { name: "only the executable", models: [], paths: ["runtime/llama-cli.exe"], found: true, configured: false, provider: "bundled_llama_cpp", model: null },
-    { name: "the executable and the model file", models: [], paths: both, found: true, configured: true, provider: "bundled_llama_cpp", model: "active.gguf" },
-    { name: "a folder named llama-cli.exe", models: [], paths: ["runtime/llama-cli.exe/", "models/active.gguf"], found: false, configured: false, provider: "unavailable", model: null },
-    { name: "active.gguf inside runtime", models: [], paths: ["runtime/llama-cli.exe", "runtime/active.gguf"], found: true, configured: false, provider: "bundled_llama_cpp", model: null },
-    { name: "an Ollama model beside both sidecar files", models: [gemma], paths: both, found: true, configured: true, provider: "ollama_loopback", model: "gemma3:4b" },
+    ["no model and no sidecar", [], [], false, false, "unavailable", null],
+    ["only the executable", [], ["runtime/llama-cli.exe"], true, false, "bundled_llama_cpp", null],
+    ["the executable and the model file", [], both, true, true, "bundled_llama_cpp", "active.gguf"],
+    ["a folder named llama-cli.exe", [], ["runtime/llama-cli.exe/", "models/active.gguf"], false, false, "unavailable", null],
+    ["active.gguf inside runtime", [], ["runtime/llama-cli.exe", "runtime/active.gguf"], true, false, "bundled_llama_cpp", null],
+    ["an Ollama model beside both sidecar files", [gemma], both, true, true, "ollama_loopback", "gemma3:4b"],
   ];
 
-  for (const { name, models, paths, found, configured, provider, model } of statusCases) {
+  for (const [name, models, paths, found, configured, provider, model] of statusCases) {
     test(`platform_status with ${name}`, async () => {
       ollama.models = models;
       for (const relative of paths) {
