@@ -77,7 +77,7 @@ bool set_flag_option(HINTERNET handle, DWORD option, DWORD value) {
 }
 
 // No redirect is followed, and nothing is kept or offered between requests. With keep-alive off
-// WinHTTP writes no Connection header of its own, which libcurl does not send either.
+// WinHTTP adds no Connection header of its own (so under Wine), and libcurl sends none either.
 bool disable_extras(HINTERNET request) {
     return set_flag_option(request, WINHTTP_OPTION_DISABLE_FEATURE,
                            WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_AUTHENTICATION |
