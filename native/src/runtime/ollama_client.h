@@ -1,6 +1,7 @@
 #pragma once
 // The two blocking requests to the local Ollama service. Each builds its own client; a failure
-// is one of four sentences, and the detail behind it (status, curl error, JSON error) is dropped.
+// is one of four sentences, and the detail behind it (status, HTTP client error, JSON error) is
+// dropped.
 #include <chrono>
 #include <string>
 #include <string_view>
