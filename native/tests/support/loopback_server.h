@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -13,6 +14,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "support/loopback_socket.h"
 
 namespace halvora::testing {
 
@@ -58,12 +61,11 @@ public:
 
 private:
     void accept_loop();
-    void serve(int connection);
+    void serve(std::unique_ptr<LoopbackSocket> connection);
     bool wait_unless_stopped(std::chrono::milliseconds delay);
 
     Handler handler_;
-    int listener_ = -1;
-    int wake_pipe_[2] = {-1, -1};
+    LoopbackSocket listener_;
     std::uint16_t port_ = 0;
 
     mutable std::mutex mutex_;
@@ -71,7 +73,8 @@ private:
     bool stopped_ = false;
     std::vector<HttpRequest> requests_;
     std::size_t connections_ = 0;
-    std::set<int> open_connections_;
+    // Shut down when the server stops, so that no worker stays blocked reading.
+    std::set<const LoopbackSocket*> open_connections_;
     std::vector<std::thread> workers_;
     // Workers that have finished serving, joined at the next accept so a long benchmark run
     // does not pile up thousands of exited threads.
@@ -84,13 +87,10 @@ private:
 class ClosedPort {
 public:
     ClosedPort();
-    ~ClosedPort();
-    ClosedPort(const ClosedPort&) = delete;
-    ClosedPort& operator=(const ClosedPort&) = delete;
     std::string base_address() const;
 
 private:
-    int socket_ = -1;
+    LoopbackSocket socket_;
     std::uint16_t port_ = 0;
 };
 

@@ -1,18 +1,9 @@
 #include "support/loopback_server.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <iterator>
-#include <cerrno>
 #include <cstdio>
-#include <stdexcept>
+#include <iterator>
 
 namespace halvora::testing {
 namespace {
@@ -36,27 +27,16 @@ std::string_view reason_for(int status) {
     }
 }
 
-bool send_all(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t sent = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent <= 0) return false;
-        data.remove_prefix(static_cast<std::size_t>(sent));
-    }
-    return true;
-}
-
 // Reads one request: the head up to the blank line, then a Content-Length body. Gives false
 // when the peer goes away first.
-bool read_request(int fd, HttpRequest& request) {
+bool read_request(const LoopbackSocket& connection, HttpRequest& request) {
     std::string buffer;
     char chunk[8192];
     std::size_t head_end;
     while ((head_end = buffer.find("\r\n\r\n")) == std::string::npos) {
-        const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        buffer.append(chunk, static_cast<std::size_t>(got));
+        const std::size_t got = connection.receive(chunk, sizeof chunk);
+        if (got == 0) return false;
+        buffer.append(chunk, got);
     }
     std::string_view head(buffer.data(), head_end);
     auto line_end = head.find("\r\n");
@@ -80,10 +60,9 @@ bool read_request(int fd, HttpRequest& request) {
     const std::size_t length = length_text.empty() ? 0 : std::stoul(length_text);
     request.body = buffer.substr(head_end + 4);
     while (request.body.size() < length) {
-        const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        request.body.append(chunk, static_cast<std::size_t>(got));
+        const std::size_t got = connection.receive(chunk, sizeof chunk);
+        if (got == 0) return false;
+        request.body.append(chunk, got);
     }
     return true;
 }
@@ -107,22 +86,6 @@ std::string response_text(const HttpResponse& response) {
     return text + "0\r\n\r\n";
 }
 
-sockaddr_in loopback_any_port() {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    return address;
-}
-
-std::uint16_t bound_port(int fd) {
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("getsockname failed");
-    return ntohs(address.sin_port);
-}
-
 }  // namespace
 
 std::string HttpRequest::header(std::string_view name) const {
@@ -144,13 +107,8 @@ HttpResponse HttpResponse::json(std::string body, int status) {
     return response;
 }
 
-LoopbackServer::LoopbackServer(Handler handler) : handler_(std::move(handler)) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = loopback_any_port();
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 64) != 0 || ::pipe2(wake_pipe_, O_CLOEXEC) != 0)
-        throw std::runtime_error("loopback server could not listen");
-    port_ = bound_port(listener_);
+LoopbackServer::LoopbackServer(Handler handler)
+    : handler_(std::move(handler)), listener_(LoopbackSocket::bind_any_port(true)), port_(listener_.port()) {
     acceptor_ = std::thread([this] { accept_loop(); });
 }
 
@@ -158,16 +116,14 @@ LoopbackServer::~LoopbackServer() {
     {
         std::lock_guard lock(mutex_);
         stopped_ = true;
-        for (int fd : open_connections_) ::shutdown(fd, SHUT_RDWR);
+        for (const LoopbackSocket* connection : open_connections_) connection->shut_down();
     }
     stopped_changed_.notify_all();
-    const char wake = 1;
-    (void)!::write(wake_pipe_[1], &wake, 1);
+    // The accept loop wakes for one more connection, finds the server stopped and ends: a knock
+    // on its own port wakes it the same way on every platform. The knock stays open until then.
+    const LoopbackSocket knock = LoopbackSocket::connect_to(port_);
     acceptor_.join();
     for (auto& worker : workers_) worker.join();
-    ::close(listener_);
-    ::close(wake_pipe_[0]);
-    ::close(wake_pipe_[1]);
 }
 
 std::string LoopbackServer::base_address() const {
@@ -186,28 +142,21 @@ std::size_t LoopbackServer::connection_count() const {
 
 void LoopbackServer::accept_loop() {
     for (;;) {
-        pollfd watched[2] = {{listener_, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}};
-        if (::poll(watched, 2, -1) < 0 && errno != EINTR) return;
-        if (watched[1].revents) return;
-        if (!(watched[0].revents & POLLIN)) continue;
-        const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0) continue;
+        auto connection = std::make_unique<LoopbackSocket>(listener_.accept());
         std::vector<std::thread> exited;
         {
             std::lock_guard lock(mutex_);
-            if (stopped_) {
-                ::close(connection);
-                return;
-            }
+            if (stopped_) return;
+            if (!*connection) continue;
             ++connections_;
-            open_connections_.insert(connection);
+            open_connections_.insert(connection.get());
             auto done = std::partition(workers_.begin(), workers_.end(), [this](const std::thread& worker) {
                 return std::find(finished_.begin(), finished_.end(), worker.get_id()) == finished_.end();
             });
             std::move(done, workers_.end(), std::back_inserter(exited));
             workers_.erase(done, workers_.end());
             finished_.clear();
-            workers_.emplace_back([this, connection] { serve(connection); });
+            workers_.emplace_back([this, owned = std::move(connection)]() mutable { serve(std::move(owned)); });
         }
         for (auto& worker : exited) worker.join();
     }
@@ -218,9 +167,9 @@ bool LoopbackServer::wait_unless_stopped(std::chrono::milliseconds delay) {
     return !stopped_changed_.wait_for(lock, delay, [this] { return stopped_; });
 }
 
-void LoopbackServer::serve(int connection) {
+void LoopbackServer::serve(std::unique_ptr<LoopbackSocket> connection) {
     HttpRequest request;
-    if (read_request(connection, request)) {
+    if (read_request(*connection, request)) {
         {
             std::lock_guard lock(mutex_);
             requests_.push_back(request);
@@ -230,24 +179,16 @@ void LoopbackServer::serve(int connection) {
             std::unique_lock lock(mutex_);
             stopped_changed_.wait(lock, [this] { return stopped_; });
         } else if (wait_unless_stopped(response.delay)) {
-            send_all(connection, response_text(response));
+            connection->send_all(response_text(response));
         }
     }
     std::lock_guard lock(mutex_);
-    open_connections_.erase(connection);
-    ::close(connection);
+    open_connections_.erase(connection.get());
+    connection.reset();
     finished_.push_back(std::this_thread::get_id());
 }
 
-ClosedPort::ClosedPort() {
-    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = loopback_any_port();
-    if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        throw std::runtime_error("could not reserve a loopback port");
-    port_ = bound_port(socket_);
-}
-
-ClosedPort::~ClosedPort() { ::close(socket_); }
+ClosedPort::ClosedPort() : socket_(LoopbackSocket::bind_any_port(false)), port_(socket_.port()) {}
 
 std::string ClosedPort::base_address() const {
     return "http://127.0.0.1:" + std::to_string(port_);
