@@ -12,6 +12,12 @@ struct PlatformExpectations {
     const platform_texts::Texts& texts;
     std::string_view document_not_local;
     std::string_view page_policy;
+    // What platform_status reports of this build, and the sidecar file name it looks for.
+    bool windows;
+    std::string_view encryption_mode;
+    std::string_view sidecar_executable;
+    // The product's own words to the model.
+    std::string_view system_prompt;
 };
 
 extern const PlatformExpectations this_platform;

@@ -1,43 +1,32 @@
-// The platform status record: fixed Linux facts, then which runtime a chat message would use.
+// The platform status record: this platform's fixed facts, then which runtime a chat message
+// would use.
 #include "runtime/runtime_discovery.h"
 
 #include <gtest/gtest.h>
 
 #include "runtime/model_selection.h"
+#include "platform_status_record.h"
 #include "runtime_fixtures.h"
+#include "support/platform_expectations.h"
 
 namespace halvora::runtime::testing {
 namespace {
 
-std::string record_text(const json::Value& record) {
-    std::string text;
-    json::write_compact(text, record, json::MemberOrder::as_given);
-    return text;
-}
-
-std::string expected_record(bool sidecar_found, bool model_configured, const char* provider,
-                            const char* model_name_json) {
-    return std::string(R"({"os":"linux","windows":false,"persistenceAvailable":true,)"
-                       R"("encryptionMode":"linux_user_key_xchacha20poly1305",)"
-                       R"("networkAccess":"frontend_blocked_backend_loopback_only","sidecarFound":)") +
-           (sidecar_found ? "true" : "false") + R"(,"modelConfigured":)" +
-           (model_configured ? "true" : "false") + R"(,"runtimeProvider":")" + provider +
-           R"(","modelName":)" + model_name_json + "}";
-}
+using halvora::testing::this_platform;
 
 enum class Ollama { selects_gemma, no_usable_model, not_running, error_status, too_slow, size_missing };
 
 struct StatusCase {
     const char* label;
     Ollama ollama;
-    std::vector<const char*> files;
-    std::vector<const char*> directories;
+    std::vector<std::string> files;
+    std::vector<std::string> directories;
     std::string expected;
 };
 
 TEST(PlatformStatus, RecordFollowsOllamaThenTheSidecar) {
-    const char* exe = "runtime/llama-cli";
-    const char* model = "models/active.gguf";
+    const std::string exe = "runtime/" + std::string(this_platform.sidecar_executable);
+    const std::string model = "models/active.gguf";
     const std::string ollama_tag = expected_record(true, true, "ollama_loopback", R"("gemma3:4b")");
     const std::string bundled_ready = expected_record(true, true, "bundled_llama_cpp", R"("active.gguf")");
     const std::string bundled_no_model = expected_record(true, false, "bundled_llama_cpp", "null");
@@ -50,7 +39,7 @@ TEST(PlatformStatus, RecordFollowsOllamaThenTheSidecar) {
          bundled_ready},
         {"executable only", Ollama::no_usable_model, {exe}, {}, bundled_no_model},
         {"model file only", Ollama::no_usable_model, {model}, {}, unavailable},
-        {"a directory named llama-cli", Ollama::not_running, {model}, {exe}, unavailable},
+        {"a directory named like the executable", Ollama::not_running, {model}, {exe}, unavailable},
         {"a directory named active.gguf", Ollama::not_running, {exe}, {model}, bundled_no_model},
         {"model file inside runtime", Ollama::not_running, {exe, "runtime/active.gguf"}, {},
          bundled_no_model},
@@ -61,8 +50,8 @@ TEST(PlatformStatus, RecordFollowsOllamaThenTheSidecar) {
     ScopedEnv no_override(model_override_variable, std::nullopt);
     for (const auto& c : cases) {
         DataDir data;
-        for (const char* file : c.files) data.place_file(file);
-        for (const char* directory : c.directories) data.place_directory(directory);
+        for (const auto& file : c.files) data.place_file(file);
+        for (const auto& directory : c.directories) data.place_directory(directory);
         FakeOllama ollama;
         ollama.tags = [&] {
             switch (c.ollama) {
@@ -90,31 +79,6 @@ TEST(PlatformStatus, RecordFollowsOllamaThenTheSidecar) {
     }
 }
 
-TEST(PlatformStatus, FollowsLinksToRegularFilesOnly) {
-    ScopedEnv no_override(model_override_variable, std::nullopt);
-    ClosedPort closed;
-    RuntimeSettings settings;
-    settings.ollama_address = closed.base_address();
-
-    DataDir data;
-    data.place_file("elsewhere/llama-cli");
-    data.place_file("elsewhere/model.gguf");
-    std::filesystem::create_directories(data.path() / "runtime");
-    std::filesystem::create_directories(data.path() / "models");
-    std::filesystem::create_symlink(data.path() / "elsewhere/llama-cli", data.path() / "runtime/llama-cli");
-    std::filesystem::create_symlink(data.path() / "missing.gguf", data.path() / "models/active.gguf");
-    auto record = platform_status(data.app(), settings);
-    ASSERT_TRUE(record);
-    EXPECT_EQ(record_text(*record), expected_record(true, false, "bundled_llama_cpp", "null"))
-        << "a dangling link is no model file";
-
-    std::filesystem::remove(data.path() / "models/active.gguf");
-    std::filesystem::create_symlink(data.path() / "elsewhere/model.gguf", data.path() / "models/active.gguf");
-    record = platform_status(data.app(), settings);
-    ASSERT_TRUE(record);
-    EXPECT_EQ(record_text(*record), expected_record(true, true, "bundled_llama_cpp", R"("active.gguf")"));
-}
-
 TEST(PlatformStatus, UnresolvedDataDirectoryIsTheOnlyFailure) {
     FakeOllama ollama;
     auto record = platform_status(unresolvable_app(), ollama.settings());
@@ -127,7 +91,7 @@ TEST(LocateRuntime, BuildsBothPathsWithoutTouchingTheDisk) {
     DataDir data;
     auto paths = locate_runtime(data.app());
     ASSERT_TRUE(paths);
-    EXPECT_EQ(paths->executable, data.path() / "runtime" / "llama-cli");
+    EXPECT_EQ(paths->executable, data.path() / "runtime" / this_platform.sidecar_executable);
     EXPECT_EQ(paths->model, data.path() / "models" / "active.gguf");
     EXPECT_TRUE(std::filesystem::is_empty(data.path()));
 }

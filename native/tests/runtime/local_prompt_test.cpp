@@ -9,6 +9,7 @@
 #include "runtime/runtime_commands.h"
 #include "runtime/runtime_discovery.h"
 #include "runtime_fixtures.h"
+#include "support/platform_expectations.h"
 
 namespace halvora::runtime::testing {
 namespace {
@@ -84,7 +85,7 @@ TEST_F(LocalPrompt, SendsTheChosenModelAndSystemPrompt) {
     ASSERT_TRUE(body);
     EXPECT_EQ(std::string_view((*body)["model"]), "local-lioro-mobile:latest");
     const std::string_view system = (*body)["system"];
-    EXPECT_EQ(system, system_prompt);
+    EXPECT_EQ(system, halvora::testing::this_platform.system_prompt);
 }
 
 TEST_F(LocalPrompt, ReplyIsTrimmedAndBounded) {
@@ -109,23 +110,23 @@ TEST_F(LocalPrompt, OllamaFailuresPassThroughUnchanged) {
 struct NoModelCase {
     const char* label;
     bool ollama_running;
-    std::vector<const char*> files;
+    std::vector<std::string> files;
     std::string expected;
 };
 
 TEST_F(LocalPrompt, WithoutAnOllamaModelTheSidecarStaysGated) {
+    const std::string exe = "runtime/" + std::string(halvora::testing::this_platform.sidecar_executable);
     const std::vector<NoModelCase> cases = {
-        {"Ollama stopped, full sidecar", false, {"runtime/llama-cli", "models/active.gguf"},
-         std::string(ollama_unreachable)},
-        {"full sidecar", true, {"runtime/llama-cli", "models/active.gguf"}, std::string(sidecar_gate_closed)},
-        {"executable only", true, {"runtime/llama-cli"}, std::string(no_approved_model)},
+        {"Ollama stopped, full sidecar", false, {exe, "models/active.gguf"}, std::string(ollama_unreachable)},
+        {"full sidecar", true, {exe, "models/active.gguf"}, std::string(sidecar_gate_closed)},
+        {"executable only", true, {exe}, std::string(no_approved_model)},
         {"model file only", true, {"models/active.gguf"}, std::string(no_approved_model)},
         {"nothing", true, {}, std::string(no_approved_model)},
     };
     ollama.tags = HttpResponse::json(R"({"models":[{"name":"gemma3:4b","size":0},{"name":"x-cloud","size":9}]})");
     for (const auto& c : cases) {
         DataDir sidecar_dir;
-        for (const char* file : c.files) sidecar_dir.place_file(file);
+        for (const auto& file : c.files) sidecar_dir.place_file(file);
         RuntimeSettings settings = ollama.settings();
         ClosedPort closed;
         if (!c.ollama_running) settings.ollama_address = closed.base_address();
