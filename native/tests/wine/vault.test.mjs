@@ -2,11 +2,11 @@
 // window would call them: a 12 MiB snapshot in and out, the file DPAPI sealed in LocalAppData,
 // the sentence a damaged file gives, text outside ASCII on the command line, and a forget.
 import assert from "node:assert/strict";
-import { readFile, rm, writeFile } from "node:fs/promises";
+import { mkdir, readFile, rm, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { beforeEach, describe, test } from "node:test";
 
-import { invokeWindows, wineUnavailable, windowsLocalDataDir } from "./wine.mjs";
+import { invokeWindows, runWindows, wineUnavailable, windowsLocalDataDir } from "./wine.mjs";
 
 const vaultFile = () => path.join(windowsLocalDataDir(), "lioro-local-vault.v1.dpapi");
 const header = Buffer.from("LIORO-DPAPI-1\0", "latin1");
@@ -101,6 +101,31 @@ describe("vault commands of halvora-invoke.exe under Wine", { skip: wineUnavaila
     const loaded = await invoke(["load_vault"]);
     assert.equal(loaded.code, 0, loaded.stderr);
     assert.ok(snapshots.includes(loaded.stdout), "the vault holds one of the saved snapshots whole");
+  });
+
+  // LocalAppData follows the user's name, which need not fit the ANSI code page: the path must
+  // go from the known folder to every file call in UTF-16.
+  test("a user folder named in Cyrillic and Chinese holds the vault", async () => {
+    const shellFolders = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    const user = "Дарья 李";
+    const localAppData = path.join(process.env.HALVORA_WINE_PREFIX, "drive_c", "users", user, "AppData", "Local");
+    // A real profile has its LocalAppData; the known folder is only given where it exists.
+    await mkdir(localAppData, { recursive: true });
+    const moved = await runWindows("reg", ["add", shellFolders, "/v", "Local AppData", "/t", "REG_EXPAND_SZ", "/d",
+      `C:\\users\\${user}\\AppData\\Local`, "/f"]);
+    assert.equal(moved.code, 0, moved.stderr);
+    try {
+      const snapshot = storedSnapshot({ body: "Дневник 日记" });
+      const saved = await invoke(["save_vault", `{"snapshot":${snapshot}}`]);
+      assert.equal(saved.code, 0, saved.stderr);
+      const file = path.join(localAppData, "app.halvora.local", "lioro-local-vault.v1.dpapi");
+      assert.deepEqual((await readFile(file)).subarray(0, 14), header);
+      assert.equal((await invoke(["load_vault"])).stdout, snapshot);
+      assert.deepEqual(await invoke(["forget_vault"]), { code: 0, stdout: "null", stderr: "" });
+      await assert.rejects(readFile(file), { code: "ENOENT" });
+    } finally {
+      await runWindows("reg", ["delete", shellFolders, "/v", "Local AppData", "/f"]);
+    }
   });
 
   test("forget_vault removes the file and load_vault then gives null; with nothing there both give null", async () => {

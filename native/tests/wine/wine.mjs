@@ -65,13 +65,15 @@ function wineSession() {
   return session;
 }
 
-/** halvora-invoke.exe under Wine, as runProgram; Wine hands the environment to the program. */
-export async function invokeWindows(args, { stdin, env = {} } = {}) {
+/** A Windows program under Wine (a path, or one of Wine's own such as `reg`), as runProgram. */
+export async function runWindows(program, args, { stdin, env = {} } = {}) {
   await wineSession();
-  return runProgram("wine", [path.join(binDir, "halvora-invoke.exe"), ...args], {
-    stdin,
-    env: { ...wineEnv, ...env },
-  });
+  return runProgram("wine", [program, ...args], { stdin, env: { ...wineEnv, ...env } });
+}
+
+/** halvora-invoke.exe under Wine, as runProgram; Wine hands the environment to the program. */
+export function invokeWindows(args, options) {
+  return runWindows(path.join(binDir, "halvora-invoke.exe"), args, options);
 }
 
 /**
