@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime_fixtures.h"
+#include "support/platform_expectations.h"
 
 namespace halvora::runtime::testing {
 namespace {
@@ -32,6 +33,17 @@ HttpResponse chunked(std::string body, std::size_t chunk_size) {
 
 HttpResponse delayed(HttpResponse response, milliseconds delay) {
     response.delay = delay;
+    return response;
+}
+
+HttpResponse trickled(HttpResponse response, milliseconds pause) {
+    response.trickle = pause;
+    return response;
+}
+
+// Closes the connection with the last `bytes` of the body as framed still unsent.
+HttpResponse cut_short(HttpResponse response, std::size_t bytes) {
+    response.cut_short_by = bytes;
     return response;
 }
 
@@ -91,6 +103,12 @@ TEST(ModelList, RequestFailuresReadAsUnreachable) {
     EXPECT_EQ(list_outcome(delayed(HttpResponse::json(one_model), milliseconds(2'000)), short_limit),
               unreachable);
     EXPECT_EQ(list_outcome(silent(), short_limit), unreachable);
+    // Each byte arrives well within any per-read limit, the whole body long after the call's.
+    EXPECT_EQ(list_outcome(trickled(HttpResponse::json(padded_to(one_model, 200)), milliseconds(20)), short_limit),
+              unreachable);
+    // What did arrive is a whole list; the connection closed short of the announced length.
+    EXPECT_EQ(list_outcome(cut_short(HttpResponse::json(padded_to(one_model, one_model.size() + 20)), 10)),
+              unreachable);
     // An error page larger than the cap is still a failed request, not an unreadable list.
     EXPECT_EQ(list_outcome(HttpResponse::json(std::string(model_list_body_cap + 10, 'x'), 500)),
               unreachable);
@@ -99,6 +117,15 @@ TEST(ModelList, RequestFailuresReadAsUnreachable) {
     auto models = list_local_models(closed.base_address(), milliseconds(1'000));
     ASSERT_FALSE(models);
     EXPECT_EQ(models.message(), unreachable);
+}
+
+TEST(ModelList, ChunkedBodyWithoutItsLastChunkIsAFailedRequest) {
+    // WinHTTP hides the chunk framing from its caller, and Wine's WinHTTP ends such a body as if
+    // it were whole, so the client has nothing to tell the cut from the end by.
+    if (halvora::testing::this_platform.windows)
+        GTEST_SKIP() << "Wine's WinHTTP takes a chunked body without its last chunk as complete";
+    // Every data chunk, a whole list, but the connection closes before the chunk of size 0.
+    EXPECT_EQ(list_outcome(cut_short(chunked(one_model, 16), 5)), ollama_unreachable);
 }
 
 TEST(ModelList, UnreadableBodiesReadAsUnreadableList) {
@@ -211,6 +238,8 @@ TEST(GenerateReply, EachFailureGivesItsSentence) {
     EXPECT_EQ(reply_outcome(delayed(HttpResponse::json(good), milliseconds(2'000)), short_limit),
               unfinished);
     EXPECT_EQ(reply_outcome(silent(), short_limit), unfinished);
+    EXPECT_EQ(reply_outcome(trickled(HttpResponse::json(padded_to(good, 200)), milliseconds(20)), short_limit),
+              unfinished);
     EXPECT_EQ(reply_outcome(redirect_to("/elsewhere")), unreadable);
 
     EXPECT_EQ(reply_outcome(HttpResponse::json(R"({"done":true})")), unreadable);

@@ -16,8 +16,9 @@ inline std::string record_text(const json::Value& record) {
 inline std::string expected_record(bool sidecar_found, bool model_configured, const char* provider,
                                    const char* model_name_json) {
     const auto& platform = halvora::testing::this_platform;
-    return R"({"os":")" + std::string(platform.name) + R"(","windows":)" + (platform.windows ? "true" : "false") +
-           R"(,"persistenceAvailable":true,"encryptionMode":")" + std::string(platform.encryption_mode) +
+    return R"({"os":")" + std::string(platform.name) + R"(","windows":)" +
+           (platform.windows ? "true" : "false") + R"(,"persistenceAvailable":true,"encryptionMode":")" +
+           std::string(platform.encryption_mode) +
            R"(","networkAccess":"frontend_blocked_backend_loopback_only","sidecarFound":)" +
            (sidecar_found ? "true" : "false") + R"(,"modelConfigured":)" +
            (model_configured ? "true" : "false") + R"(,"runtimeProvider":")" + provider +

@@ -67,16 +67,20 @@ bool read_request(const LoopbackSocket& connection, HttpRequest& request) {
     return true;
 }
 
-std::string response_text(const HttpResponse& response) {
+std::string response_head(const HttpResponse& response) {
     std::string text = "HTTP/1.1 " + std::to_string(response.status) + " " +
                        std::string(reason_for(response.status)) + "\r\n";
     for (const auto& [name, value] : response.headers) text += name + ": " + value + "\r\n";
     text += "Connection: close\r\n";
-    if (response.chunk_size == 0) {
-        text += "Content-Length: " + std::to_string(response.body.size()) + "\r\n\r\n" + response.body;
-        return text;
-    }
-    text += "Transfer-Encoding: chunked\r\n\r\n";
+    if (response.chunk_size == 0)
+        return text + "Content-Length: " + std::to_string(response.body.size()) + "\r\n\r\n";
+    return text + "Transfer-Encoding: chunked\r\n\r\n";
+}
+
+// The body as it goes on the wire: itself, or in chunks with their sizes and the last chunk.
+std::string framed_body(const HttpResponse& response) {
+    if (response.chunk_size == 0) return response.body;
+    std::string text;
     char size_text[32];
     for (std::size_t at = 0; at < response.body.size(); at += response.chunk_size) {
         const std::string_view piece = std::string_view(response.body).substr(at, response.chunk_size);
@@ -156,7 +160,8 @@ void LoopbackServer::accept_loop() {
             std::move(done, workers_.end(), std::back_inserter(exited));
             workers_.erase(done, workers_.end());
             finished_.clear();
-            workers_.emplace_back([this, owned = std::move(connection)]() mutable { serve(std::move(owned)); });
+            workers_.emplace_back(
+                [this, owned = std::move(connection)]() mutable { serve(std::move(owned)); });
         }
         for (auto& worker : exited) worker.join();
     }
@@ -165,6 +170,20 @@ void LoopbackServer::accept_loop() {
 bool LoopbackServer::wait_unless_stopped(std::chrono::milliseconds delay) {
     std::unique_lock lock(mutex_);
     return !stopped_changed_.wait_for(lock, delay, [this] { return stopped_; });
+}
+
+void LoopbackServer::send_response(const LoopbackSocket& connection, const HttpResponse& response) {
+    std::string body = framed_body(response);
+    body.resize(body.size() - std::min(response.cut_short_by, body.size()));
+    if (response.trickle.count() == 0) {
+        connection.send_all(response_head(response) + body);
+        return;
+    }
+    if (!connection.send_all(response_head(response))) return;
+    for (const char& byte : body) {
+        if (!wait_unless_stopped(response.trickle) || !connection.send_all(std::string_view(&byte, 1)))
+            return;
+    }
 }
 
 void LoopbackServer::serve(std::unique_ptr<LoopbackSocket> connection) {
@@ -179,7 +198,7 @@ void LoopbackServer::serve(std::unique_ptr<LoopbackSocket> connection) {
             std::unique_lock lock(mutex_);
             stopped_changed_.wait(lock, [this] { return stopped_; });
         } else if (wait_unless_stopped(response.delay)) {
-            connection->send_all(response_text(response));
+            send_response(*connection, response);
         }
     }
     std::lock_guard lock(mutex_);

@@ -1,7 +1,7 @@
 #pragma once
 // A real HTTP/1.1 server on 127.0.0.1 with an ephemeral port, scripted per request: status,
-// headers, body (plain or chunked), a delay, or silence. One request per connection; every
-// request it reads is kept for the test to inspect.
+// headers, body (plain or chunked), a delay, silence, or a body that trickles in or stops short.
+// One request per connection; every request it reads is kept for the test to inspect.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -39,6 +39,11 @@ struct HttpResponse {
     std::chrono::milliseconds delay{0};
     // Reads the request and then holds the connection without a word until the server stops.
     bool never_answer = false;
+    // Each byte of the body (as framed) waits this long before it goes out; the head goes at once.
+    std::chrono::milliseconds trickle{0};
+    // The last this many bytes of the body as framed (chunk sizes and the last chunk included)
+    // never go out: the connection closes before them.
+    std::size_t cut_short_by = 0;
 
     static HttpResponse json(std::string body, int status = 200);
 };
@@ -62,6 +67,7 @@ public:
 private:
     void accept_loop();
     void serve(std::unique_ptr<LoopbackSocket> connection);
+    void send_response(const LoopbackSocket& connection, const HttpResponse& response);
     bool wait_unless_stopped(std::chrono::milliseconds delay);
 
     Handler handler_;

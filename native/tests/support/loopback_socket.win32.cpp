@@ -74,7 +74,8 @@ LoopbackSocket LoopbackSocket::accept() const {
 }
 
 std::size_t LoopbackSocket::receive(char* buffer, std::size_t size) const {
-    const int got = ::recv(socket_of(handle_), buffer, static_cast<int>(std::min<std::size_t>(size, INT_MAX)), 0);
+    const int wanted = static_cast<int>(std::min<std::size_t>(size, INT_MAX));
+    const int got = ::recv(socket_of(handle_), buffer, wanted, 0);
     return got < 0 ? 0 : static_cast<std::size_t>(got);
 }
 
