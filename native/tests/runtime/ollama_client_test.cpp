@@ -104,8 +104,8 @@ TEST(ModelList, RequestFailuresReadAsUnreachable) {
               unreachable);
     EXPECT_EQ(list_outcome(silent(), short_limit), unreachable);
     // Each byte arrives well within any per-read limit, the whole body long after the call's.
-    EXPECT_EQ(list_outcome(trickled(HttpResponse::json(padded_to(one_model, 200)), milliseconds(20)), short_limit),
-              unreachable);
+    const auto trickling_list = trickled(HttpResponse::json(padded_to(one_model, 200)), milliseconds(20));
+    EXPECT_EQ(list_outcome(trickling_list, short_limit), unreachable);
     // What did arrive is a whole list; the connection closed short of the announced length.
     EXPECT_EQ(list_outcome(cut_short(HttpResponse::json(padded_to(one_model, one_model.size() + 20)), 10)),
               unreachable);
@@ -238,8 +238,8 @@ TEST(GenerateReply, EachFailureGivesItsSentence) {
     EXPECT_EQ(reply_outcome(delayed(HttpResponse::json(good), milliseconds(2'000)), short_limit),
               unfinished);
     EXPECT_EQ(reply_outcome(silent(), short_limit), unfinished);
-    EXPECT_EQ(reply_outcome(trickled(HttpResponse::json(padded_to(good, 200)), milliseconds(20)), short_limit),
-              unfinished);
+    const auto trickling_reply = trickled(HttpResponse::json(padded_to(good, 200)), milliseconds(20));
+    EXPECT_EQ(reply_outcome(trickling_reply, short_limit), unfinished);
     EXPECT_EQ(reply_outcome(redirect_to("/elsewhere")), unreadable);
 
     EXPECT_EQ(reply_outcome(HttpResponse::json(R"({"done":true})")), unreadable);
