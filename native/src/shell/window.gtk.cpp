@@ -4,44 +4,19 @@
 
 #include "lib/app_info.h"
 #include "navigation_guard.h"
+#include "page_zoom.h"
 
 namespace halvora::shell {
 namespace {
 
 constexpr const char* icon_resource_path = "/app/halvora/local/icons";
 
-bool is_zoom_key(guint keyval) {
-    switch (keyval) {
-        case GDK_KEY_plus:
-        case GDK_KEY_equal:
-        case GDK_KEY_minus:
-        case GDK_KEY_underscore:
-        case GDK_KEY_0:
-        case GDK_KEY_KP_Add:
-        case GDK_KEY_KP_Subtract:
-        case GDK_KEY_KP_0:
-        case GDK_KEY_KP_Insert:
-            return true;
-        default:
-            return false;
-    }
-}
-
-gboolean swallow_zoom_key(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state,
-                          gpointer) {
-    return (state & GDK_CONTROL_MASK) != 0 && is_zoom_key(keyval);
-}
-
+// Zoom is the keys' alone (page_zoom.h): a touchpad's stream of small scrolls with Ctrl held
+// would jump the page through every level.
 gboolean swallow_zoom_scroll(GtkEventControllerScroll* controller, double, double, gpointer) {
     const GdkModifierType state =
         gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(controller));
     return (state & GDK_CONTROL_MASK) != 0;
-}
-
-// Whatever else changes the zoom (a pinch, an engine default) is put back at once, so the
-// page is always laid out at the size it was designed for.
-void keep_zoom_at_one(WebKitWebView* view, GParamSpec*, gpointer) {
-    if (webkit_web_view_get_zoom_level(view) != 1.0) webkit_web_view_set_zoom_level(view, 1.0);
 }
 
 // Dropped files are taken by the window and ignored, so the page never receives a file drop
@@ -49,11 +24,6 @@ void keep_zoom_at_one(WebKitWebView* view, GParamSpec*, gpointer) {
 gboolean ignore_drop(GtkDropTarget*, const GValue*, double, double, gpointer) { return TRUE; }
 
 void add_input_guards(GtkWindow* window) {
-    GtkEventController* keys = gtk_event_controller_key_new();
-    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
-    g_signal_connect(keys, "key-pressed", G_CALLBACK(swallow_zoom_key), nullptr);
-    gtk_widget_add_controller(GTK_WIDGET(window), keys);
-
     GtkEventController* wheel = gtk_event_controller_scroll_new(
         static_cast<GtkEventControllerScrollFlags>(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES));
     gtk_event_controller_set_propagation_phase(wheel, GTK_PHASE_CAPTURE);
@@ -112,7 +82,7 @@ MainWindow create_main_window(GtkApplication* app, const AppContext& context,
     g_object_unref(view_settings);
     // The minimum belongs to the page area, so the title bar does not eat into it.
     gtk_widget_set_size_request(GTK_WIDGET(view), settings.min_width, settings.min_height);
-    g_signal_connect(view, "notify::zoom-level", G_CALLBACK(keep_zoom_at_one), nullptr);
+    add_page_zoom(window, view);
     guard_navigation(view);
     // A close asked by the engine (a driver ending its session) closes the window like the user.
     g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_window_close), window);

@@ -51,6 +51,8 @@ export function realInput(display) {
     },
     type: (text) => run(["type", "--delay", "40", text]),
     key: (...names) => run(["key", "--delay", "100", ...names]),
+    /** Gives the keyboard to a window found by `windows`: there is no window manager to do it. */
+    focus: (window) => run(["windowfocus", "--sync", window]),
     windows,
     /** True once a window titled `pattern` shows, false if none does within `timeoutMs`. */
     showsWindow: (pattern, timeoutMs) =>
