@@ -1,11 +1,14 @@
 // Ctrl with +, − and 0 zoom the real app's page, pressed as a person presses them: through the X
 // server, since WebDriver sends no keys here and the keys are the window's, not the page's. The
-// page's width in CSS pixels tells the zoom.
+// page's width in CSS pixels tells the zoom; at 200 % every screen reflows into it.
 import assert from "node:assert/strict";
 import { setTimeout as sleep } from "node:timers/promises";
 import { after, before, describe, it } from "node:test";
+import { By } from "selenium-webdriver";
 import { launchApp, startXvfb } from "../support/desktop.mjs";
+import { activate } from "../support/pageInput.mjs";
 import { realInput } from "../support/realInput.mjs";
+import { cutOffElementsScript } from "../support/reflow.mjs";
 
 describe("page zoom in the real app", () => {
   let xvfb;
@@ -44,6 +47,14 @@ describe("page zoom in the real app", () => {
       assert.equal(await zoomAfter("ctrl+plus"), 110);
       assert.equal(await zoomAfter("ctrl+plus", "ctrl+plus", "ctrl+plus", "ctrl+plus"), 200);
       assert.equal(await width(), Math.round(normal / 2), "the page lays out at half the width");
+      // At that width every screen reflows with nothing cut off (kept as screenshots).
+      for (const screen of ["Lioro", "Context", "Connections", "Models"]) {
+        const button = `//nav//button[.//span[normalize-space(.)='${screen}']]`;
+        await activate(app.driver, await app.driver.findElement(By.xpath(button)));
+        await sleep(300);
+        await app.screenshot(`200pct-${screen.toLowerCase()}`);
+        assert.deepEqual(await app.driver.executeScript(cutOffElementsScript), [], screen);
+      }
       assert.equal(await zoomAfter("ctrl+minus"), 175);
       assert.equal(await zoomAfter("ctrl+0"), 100);
     } finally {
