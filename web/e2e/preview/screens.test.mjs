@@ -246,14 +246,14 @@ describe("the companion without a model", () => {
     assert.equal(await composer.inputValue(), "", "a suggested prompt empties the composer");
   });
 
-  it("rings what the keyboard reaches: 3 px of quarter-strength rose, 2 px away", async () => {
+  it("rings what the keyboard reaches: 3 px of solid deep rose, 2 px away", async () => {
     const { page } = preview;
     const ring = (css) =>
       page.evaluate((selector) => {
         const style = getComputedStyle(selector ? document.querySelector(selector) : document.activeElement);
         return `${style.outlineStyle} ${style.outlineWidth} ${style.outlineColor} offset ${style.outlineOffset}`;
       }, css);
-    const expected = "solid 3px rgba(207, 106, 131, 0.25) offset 2px";
+    const expected = "solid 3px rgb(197, 76, 106) offset 2px";
     await page.getByRole("textbox", { name: "Message Lioro" }).focus();
     assert.equal(await ring(".composer-box"), expected);
     await page.keyboard.press("Shift+Tab");

@@ -13,11 +13,16 @@ export function Sidebar() {
 
   return (
     <aside className="sidebar">
-      <button type="button" className="brand" aria-label="Open Lioro" onClick={() => actions.setView("lioro")}>
+      {/* The name holds what the button shows, words apart as read aloud, so voice control can press it by that. */}
+      <button
+        type="button"
+        className="brand"
+        aria-label={`halv·ora local, ${texts.brandTagline}: open Lioro`}
+        onClick={() => actions.setView("lioro")}
+      >
         <img src={portrait} alt="" />
         <span>
-          <strong>halv·ora local</strong>
-          <small>{texts.brandTagline}</small>
+          <strong>halv·ora local</strong> <small>{texts.brandTagline}</small>
         </span>
       </button>
 

@@ -13,7 +13,16 @@ export function Thread({ turns, busy }: { turns: readonly Turn[]; busy: boolean 
   }, [newest]);
 
   return (
-    <div className="chat-thread" ref={thread} role="log" aria-live="polite" aria-busy={busy} aria-label="Conversation">
+    // A Tab stop of its own, so the history can be scrolled by keyboard in every engine.
+    <div
+      className="chat-thread"
+      ref={thread}
+      role="log"
+      aria-live="polite"
+      aria-busy={busy}
+      aria-label="Conversation"
+      tabIndex={0}
+    >
       {turns.map((turn) =>
         turn.role === "lioro" ? (
           <article key={turn.id} className="turn lioro">

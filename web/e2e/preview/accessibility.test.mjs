@@ -1,0 +1,141 @@
+// axe-core's WCAG 2.0 / 2.1 A and AA rules over every screen, both confirmation dialogs and a chat
+// thread long enough to scroll, at both window sizes, in the built page under the app's own policy;
+// with them, the contrast axe leaves undecided (text over gradients, placeholders) and the focus
+// ring of every Tab stop.
+import assert from "node:assert/strict";
+import { readFileSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { measureContrast } from "../support/contrast.mjs";
+import { chooseFiles, openPreview, viewports } from "../support/preview.mjs";
+
+// The policy admits no inline script, so axe goes in through the debugger, as page.evaluate does.
+const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
+const wcagTags = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"];
+
+const onePixelPng = Buffer.from(
+  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==",
+  "base64",
+);
+
+function nav(page, label) {
+  return page.getByRole("navigation", { name: "Main navigation" }).getByRole("button", { name: label });
+}
+
+async function showScreen(page, label, heading) {
+  await nav(page, label).click();
+  await page.getByRole("heading", { name: heading, exact: true }).waitFor();
+}
+
+// Each state is reached from the one before it in a single page, so the table reads as a walk.
+const states = [
+  { name: "chat", reach: (page) => showScreen(page, "Lioro", "Your life can stay close.") },
+  { name: "context", reach: (page) => showScreen(page, "Context", "Nothing follows you in.") },
+  { name: "people", reach: (page) => showScreen(page, "Connections", "Maya") },
+  { name: "models", reach: (page) => showScreen(page, "Models", "A model that lives here.") },
+  {
+    name: "long chat thread",
+    async reach(page) {
+      await showScreen(page, "Lioro", "Your life can stay close.");
+      const composer = page.getByRole("textbox", { name: "Message Lioro" });
+      for (let i = 0; i < 8; i += 1) {
+        await composer.fill(`message ${i}`);
+        await composer.press("Enter");
+      }
+      await page.waitForFunction(() => {
+        const thread = document.querySelector(".chat-thread");
+        return thread.scrollHeight > thread.clientHeight;
+      });
+    },
+  },
+  {
+    name: "forget-source dialog",
+    async reach(page, folder) {
+      await showScreen(page, "Context", "Nothing follows you in.");
+      const card = page.getByRole("article", { name: "Photo rhythm" });
+      await chooseFiles(page, card.getByRole("button", { name: "Choose a photo folder" }), folder);
+      await card.getByRole("button", { name: "Disconnect & forget" }).click();
+      await page.getByRole("dialog", { name: "Forget this source?" }).waitFor();
+    },
+  },
+  {
+    name: "forget-everything dialog",
+    async reach(page) {
+      await page.getByRole("button", { name: "Keep it" }).click();
+      await page.getByRole("button", { name: "Forget local vault" }).click();
+      await page.getByRole("dialog", { name: "Forget the whole local vault?" }).waitFor();
+    },
+  },
+];
+
+async function violations(page) {
+  if (!(await page.evaluate(() => "axe" in window))) await page.evaluate(axeSource);
+  return page.evaluate(async (tags) => {
+    const result = await window.axe.run(document, { runOnly: { type: "tag", values: tags } });
+    return result.violations.flatMap((violation) =>
+      violation.nodes.map((node) => `${violation.id} at ${node.target.join(" ")}: ${node.failureSummary}`),
+    );
+  }, wcagTags);
+}
+
+function textFaults(texts) {
+  return texts.map(
+    (text) => `color-contrast at ${text.where} "${text.text}": ${text.fg} on ${text.bg} is ${text.ratio.toFixed(2)}:1, below ${text.need}:1`,
+  );
+}
+
+// Walks the Tab order once round; each stop's ring must be solid, at least 2 px, and 3:1 against
+// what surrounds it.
+async function ringFaults(page) {
+  const faults = [];
+  await page.evaluate(() => delete window.firstTabStop);
+  for (let step = 0; step < 120; step += 1) {
+    await page.keyboard.press("Tab");
+    const roundDone = await page.evaluate(() => {
+      const stop = document.activeElement;
+      if (stop === document.body) return false;
+      if (window.firstTabStop === stop) return true;
+      window.firstTabStop ??= stop;
+      return false;
+    });
+    if (roundDone) return faults;
+    const { ring } = await page.evaluate(measureContrast, { texts: false });
+    if (ring && (ring.style !== "solid" || ring.width < 2 || ring.ratio < 3)) {
+      faults.push(`focus ring at "${ring.where}": ${ring.style} ${ring.width}px, ${ring.ratio.toFixed(2)}:1 against its surroundings`);
+    }
+  }
+  return [...faults, "the Tab order never came round to its first stop"];
+}
+
+for (const viewport of viewports) {
+  describe(`WCAG 2.1 AA at ${viewport.name}`, () => {
+    let preview;
+    let folder;
+    before(async () => {
+      preview = await openPreview(viewport);
+      folder = mkdtempSync(join(tmpdir(), "halvora-axe-"));
+      writeFileSync(join(folder, "beach.png"), onePixelPng);
+    });
+    after(async () => {
+      await preview?.close();
+      if (folder) rmSync(folder, { recursive: true, force: true });
+    });
+
+    for (const state of states) {
+      it(`finds no violation in the ${state.name}`, async () => {
+        const { page } = preview;
+        await state.reach(page, folder);
+        await page.waitForTimeout(300); // let the entrance settle: a half-faded text is not the look
+        const found = [
+          ...(await violations(page)),
+          ...textFaults((await page.evaluate(measureContrast)).texts),
+          ...(await ringFaults(page)),
+        ];
+        assert.equal(found.length, 0, `${found.length} violations:\n${found.join("\n\n")}`);
+        assert.deepEqual(preview.problems, []);
+      });
+    }
+  });
+}
