@@ -49,7 +49,7 @@ describe("notices and screens in a 1000 × 700 window", () => {
     await card.getByRole("button", { name: "Choose a photo folder" }).scrollIntoViewIfNeeded();
     assert.ok((await workspaceScroll(page)) > 0, "the Photo card lies below the fold at this height");
     await chooseFiles(page, card.getByRole("button", { name: "Choose a photo folder" }), noImages);
-    await page.getByRole("alert").filter({ hasText: "Lioro did not find image files in that selection." }).waitFor();
+    await page.getByRole("status").filter({ hasText: "Lioro did not find image files in that selection." }).waitFor();
     assert.equal(await noticeSeen(page), true);
     assert.ok((await workspaceScroll(page)) > 0, "the card the person worked with stays where it was");
     await preview.shot("notice-over-scrolled-context");
@@ -61,7 +61,7 @@ describe("notices and screens in a 1000 × 700 window", () => {
     writeFileSync(notExport, JSON.stringify({ theme: "rose" }));
     await page.locator(".workspace").evaluate((el) => el.scrollTo(0, el.scrollHeight));
     await page.locator("input[data-chooser='export']").setInputFiles(notExport);
-    await page.getByRole("alert").filter({ hasText: "not a ChatGPT" }).waitFor();
+    await page.getByRole("status").filter({ hasText: "not a ChatGPT" }).waitFor();
     assert.equal(await noticeSeen(page), true);
   });
 

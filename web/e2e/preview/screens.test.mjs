@@ -332,7 +332,7 @@ describe("inviting and forgetting sources", () => {
     const dialog = page.getByRole("dialog", { name: "Forget this source?" });
     await dialog.waitFor();
     await dialog.getByRole("button", { name: "Disconnect & forget" }).click();
-    await page.getByText("That source and its derived local documents were forgotten.").waitFor();
+    await page.locator(".notice p").filter({ hasText: "That source and its derived local documents were forgotten." }).waitFor();
     assert.equal(await page.getByRole("dialog").count(), 0);
     assert.equal(await card.locator(".state").textContent(), "Not connected");
     assert.equal(await nav(page, "Context").locator(".badge").count(), 0);
@@ -365,7 +365,7 @@ describe("inviting and forgetting sources", () => {
     await page.getByRole("button", { name: "Forget local vault" }).click();
     const dialog = page.getByRole("dialog", { name: "Forget the whole local vault?" });
     await dialog.getByRole("button", { name: "Forget everything" }).click();
-    await page.getByText("The encrypted Windows vault was removed.").waitFor();
+    await page.locator(".notice p").filter({ hasText: "The encrypted Windows vault was removed." }).waitFor();
     assert.equal(await page.getByRole("dialog").count(), 0);
     assert.equal(await card.locator(".state").textContent(), "Not connected");
   });
@@ -377,7 +377,7 @@ describe("inviting and forgetting sources", () => {
     writeFileSync(join(empty, "readme.txt"), "nothing to see");
     const card = page.getByRole("article", { name: "Photo rhythm" });
     await chooseFiles(page, card.getByRole("button", { name: "Choose a photo folder" }), empty);
-    await page.getByRole("alert").filter({ hasText: "Lioro did not find image files in that selection." }).waitFor();
+    await page.getByRole("status").filter({ hasText: "Lioro did not find image files in that selection." }).waitFor();
     assert.equal(await card.locator(".state").textContent(), "Not connected");
     assert.deepEqual(preview.problems, []);
   });

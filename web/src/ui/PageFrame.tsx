@@ -4,6 +4,7 @@ import { Choosers } from "./Choosers";
 import { ConnectionsScreen } from "./people/ConnectionsScreen";
 import { ContextScreen } from "./context/ContextScreen";
 import { ForgetDialogs } from "./dialogs/ForgetDialogs";
+import { FocusLanding } from "./FocusLanding";
 import { ModelsScreen } from "./models/ModelsScreen";
 import { NoticeBar } from "./NoticeBar";
 import { ScreenBoundary } from "./ScreenBoundary";
@@ -38,10 +39,23 @@ export function PageFrame() {
   return (
     <Choosers>
       <div className="app-shell" inert={dialogOpen}>
+        {/* The first stop of the keyboard passes over the navigation straight to the screen. */}
+        <a
+          className="skip-link"
+          href="#workspace"
+          onClick={(event) => {
+            event.preventDefault();
+            workspace.current?.focus();
+          }}
+        >
+          Skip to content
+        </a>
         <Sidebar />
         <main
+          id="workspace"
           className="workspace"
           ref={workspace}
+          tabIndex={-1}
           onScroll={(event) => setScrolled(event.currentTarget.scrollTop > 0)}
         >
           <div className={scrolled ? "workspace-head scrolled" : "workspace-head"}>
@@ -58,6 +72,7 @@ export function PageFrame() {
         </main>
       </div>
       <ForgetDialogs />
+      <FocusLanding />
     </Choosers>
   );
 }

@@ -1,4 +1,5 @@
 import { WandSparkles, WifiOff, X } from "lucide-react";
+import { screenHeadingId } from "./FocusLanding";
 import { usePageActions, usePageFields } from "./pageContext";
 import { viewLabel } from "./views";
 
@@ -9,7 +10,9 @@ export function Topbar() {
     <header className="topbar">
       <div>
         <span className="eyebrow">Private by architecture</span>
-        <h1>{viewLabel(view)}</h1>
+        <h1 id={screenHeadingId} tabIndex={-1}>
+          {viewLabel(view)}
+        </h1>
       </div>
       <div className="topbar-actions">
         {sampleView && (

@@ -13,7 +13,12 @@ export function SourceCard({ entry, receipt }: SourceCardProps) {
   const { Icon } = entry;
   const headingId = `source-${entry.kind}`;
   return (
-    <article className={receipt ? "source-card connected" : "source-card"} aria-labelledby={headingId}>
+    <article
+      className={receipt ? "source-card connected" : "source-card"}
+      aria-labelledby={headingId}
+      data-source-kind={entry.kind}
+      data-source-action={entry.action}
+    >
       <div className="source-top">
         <span className="source-icon" aria-hidden="true">
           <Icon size={19} />
@@ -71,11 +76,13 @@ function InviteAction({ entry }: { entry: CatalogueEntry }) {
     );
   }
   if (entry.action === "export" && importProgress) {
+    // The notice above already says what is read, once; focus rests on the bar while it fills.
     return (
-      <div className="import-progress" role="status">
+      <div className="import-progress">
         <span>{importProgress.label}</span>
         <progress
           aria-label={importProgress.label}
+          tabIndex={-1}
           max={1}
           {...(importProgress.fraction === null ? {} : { value: importProgress.fraction })}
         />
