@@ -4,7 +4,7 @@ import { Choosers } from "./Choosers";
 import { ConnectionsScreen } from "./people/ConnectionsScreen";
 import { ContextScreen } from "./context/ContextScreen";
 import { ForgetDialogs } from "./dialogs/ForgetDialogs";
-import { FocusLanding } from "./FocusLanding";
+import { FocusLanding, screenHeadingId } from "./FocusLanding";
 import { ModelsScreen } from "./models/ModelsScreen";
 import { NoticeBar } from "./NoticeBar";
 import { ScreenBoundary } from "./ScreenBoundary";
@@ -51,11 +51,15 @@ export function PageFrame() {
           Skip to content
         </a>
         <Sidebar />
+        {/* A Tab stop named by the screen's heading: WebKit makes no scroll area a stop of its
+            own, and a screen with no control near its end (Models) could not otherwise be
+            scrolled from the keyboard. */}
         <main
           id="workspace"
           className="workspace"
           ref={workspace}
-          tabIndex={-1}
+          tabIndex={0}
+          aria-labelledby={screenHeadingId}
           onScroll={(event) => setScrolled(event.currentTarget.scrollTop > 0)}
         >
           <div className={scrolled ? "workspace-head scrolled" : "workspace-head"}>
