@@ -6,10 +6,8 @@ import { setTimeout as sleep } from "node:timers/promises";
 import { after, before, describe, it } from "node:test";
 import { By, until } from "selenium-webdriver";
 import { launchApp, startXvfb } from "../support/desktop.mjs";
-import { activate, typeAndPressEnter } from "../support/pageInput.mjs";
+import { activate, navItem, typeAndPressEnter } from "../support/pageInput.mjs";
 import { realInput } from "../support/realInput.mjs";
-
-const navButton = (label) => `//nav//button[.//span[normalize-space(.)='${label}']]`;
 
 describe("the keyboard alone in the real app", () => {
   let xvfb;
@@ -42,7 +40,7 @@ describe("the keyboard alone in the real app", () => {
 
   it("reaches the workspace of Models, whose End key brings its last lines into view", async () => {
     const { driver } = app;
-    await activate(driver, await driver.findElement(By.xpath(navButton("Models"))));
+    await activate(driver, await driver.findElement(By.xpath(navItem("Models"))));
     await driver.wait(until.elementLocated(By.css(".workspace h1")), 5000);
     await driver.executeScript("document.activeElement?.blur()");
     await tabUntil("return document.activeElement === document.querySelector('main.workspace')");
@@ -65,7 +63,7 @@ describe("the keyboard alone in the real app", () => {
 
   it("stops at the chat history, whose Home and End keys scroll it", async () => {
     const { driver } = app;
-    await activate(driver, await driver.findElement(By.xpath(navButton("Lioro"))));
+    await activate(driver, await driver.findElement(By.xpath(navItem("Lioro"))));
     const composer = await driver.wait(until.elementLocated(By.css("textarea[aria-label='Message Lioro']")), 5000);
     for (let turn = 1; turn <= 8; turn++) {
       await typeAndPressEnter(driver, composer, `A message long enough to take some room, number ${turn}.`);

@@ -6,7 +6,7 @@ import { setTimeout as sleep } from "node:timers/promises";
 import { after, before, describe, it } from "node:test";
 import { By } from "selenium-webdriver";
 import { launchApp, startXvfb } from "../support/desktop.mjs";
-import { activate } from "../support/pageInput.mjs";
+import { activate, navItem } from "../support/pageInput.mjs";
 import { realInput } from "../support/realInput.mjs";
 import { cutOffElementsScript } from "../support/reflow.mjs";
 
@@ -49,8 +49,7 @@ describe("page zoom in the real app", () => {
       assert.equal(await width(), Math.round(normal / 2), "the page lays out at half the width");
       // At that width every screen reflows with nothing cut off (kept as screenshots).
       for (const screen of ["Lioro", "Context", "Connections", "Models"]) {
-        const button = `//nav//button[.//span[normalize-space(.)='${screen}']]`;
-        await activate(app.driver, await app.driver.findElement(By.xpath(button)));
+        await activate(app.driver, await app.driver.findElement(By.xpath(navItem(screen))));
         await sleep(300);
         await app.screenshot(`200pct-${screen.toLowerCase()}`);
         assert.deepEqual(await app.driver.executeScript(cutOffElementsScript), [], screen);

@@ -11,14 +11,10 @@ import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { By, until } from "selenium-webdriver";
 import { launchApp, startXvfb } from "../support/desktop.mjs";
-import { activate } from "../support/pageInput.mjs";
+import { activate, navItem } from "../support/pageInput.mjs";
 import { realInput, startUndrivenApp } from "../support/realInput.mjs";
 import { smallExport } from "../support/smallExport.mjs";
-
-const onePixelPng = Buffer.from(
-  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==",
-  "base64",
-);
+import { onePixelPng } from "../support/onePixelPng.mjs";
 
 // Noon in the middle of a month stays in that month in every time zone.
 const pictures = [
@@ -48,7 +44,6 @@ const centre = (driver, xpath) =>
     xpath,
   );
 
-const navItem = (label) => `//nav//button[.//span[normalize-space(.)='${label}']]`;
 const cardButton = (card, name) => `//article[.//h3[normalize-space(.)='${card}']]//button[normalize-space(.)='${name}']`;
 
 describe("folders picked in the real folder chooser", () => {

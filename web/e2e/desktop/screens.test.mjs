@@ -9,7 +9,7 @@ import { after, before, describe, it } from "node:test";
 import { By, until } from "selenium-webdriver";
 import { launchApp, repoRoot, startXvfb } from "../support/desktop.mjs";
 import { startFakeOllama } from "../support/fakeOllama.mjs";
-import { activate, typeAndPressEnter } from "../support/pageInput.mjs";
+import { activate, navItem, typeAndPressEnter } from "../support/pageInput.mjs";
 import { smallExport } from "../support/smallExport.mjs";
 
 const vaultName = "lioro-local-vault.v1.dpapi";
@@ -55,7 +55,7 @@ function page(driver) {
       }, timeout, `waiting for ${css} to read ${expected}`);
     },
     async nav(label) {
-      const button = await driver.findElement(By.xpath(`//nav//button[.//span[normalize-space(.)='${label}']]`));
+      const button = await driver.findElement(By.xpath(navItem(label)));
       await activate(driver, button);
       await this.waitForText(".topbar h1", label);
     },

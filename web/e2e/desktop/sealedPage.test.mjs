@@ -10,7 +10,7 @@ import { By } from "selenium-webdriver";
 import { launchApp, startXvfb } from "../support/desktop.mjs";
 import { startFakeOllama } from "../support/fakeOllama.mjs";
 import { sharedNetwork } from "../support/networkNamespace.mjs";
-import { activate, typeAndPressEnter } from "../support/pageInput.mjs";
+import { activate, navItem, typeAndPressEnter } from "../support/pageInput.mjs";
 import { smallExport } from "../support/smallExport.mjs";
 
 const appId = "app.halvora.local";
@@ -70,7 +70,7 @@ describe("a whole session on disk", { skip: await sharedNetwork() }, () => {
     await input.sendKeys(path.join(exportFolder, "conversations.json"));
     await app.driver.wait(async () => /came home\./.test(await textOf(".notice.safe p")), 30000, "the import's notice");
 
-    await activate(app.driver, await app.driver.findElement(By.xpath("//nav//button[.//span[normalize-space(.)='Lioro']]")));
+    await activate(app.driver, await app.driver.findElement(By.xpath(navItem("Lioro"))));
     await typeAndPressEnter(app.driver, await app.driver.findElement(By.css(".composer textarea")), message);
     await app.driver.wait(async () => (await textOf(".turn.lioro:last-child p")) === reply, 30000, "the model's reply");
     assert.equal(ollama.requests.filter((request) => request.url === "/api/generate").length, 1);

@@ -9,20 +9,12 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { measureContrast } from "../support/contrast.mjs";
-import { chooseFiles, openPreview, viewports } from "../support/preview.mjs";
+import { chooseFiles, nav, openPreview, viewports } from "../support/preview.mjs";
+import { onePixelPng } from "../support/onePixelPng.mjs";
 
 // The policy admits no inline script, so axe goes in through the debugger, as page.evaluate does.
 const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 const wcagTags = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"];
-
-const onePixelPng = Buffer.from(
-  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==",
-  "base64",
-);
-
-function nav(page, label) {
-  return page.getByRole("navigation", { name: "Main navigation" }).getByRole("button", { name: label });
-}
 
 async function showScreen(page, label, heading) {
   await nav(page, label).click();

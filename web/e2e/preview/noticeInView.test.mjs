@@ -5,13 +5,9 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { chooseFiles, openPreview, viewports } from "../support/preview.mjs";
+import { chooseFiles, nav, openPreview, viewports } from "../support/preview.mjs";
 
 const short = viewports.find((viewport) => viewport.name === "1000x700");
-
-function nav(page, label) {
-  return page.getByRole("navigation", { name: "Main navigation" }).getByRole("button", { name: label });
-}
 
 const workspaceScroll = (page) => page.locator(".workspace").evaluate((el) => el.scrollTop);
 

@@ -6,23 +6,15 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
-import { chooseFiles, openPreview, viewports } from "../support/preview.mjs";
+import { chooseFiles, nav, openPreview, viewports } from "../support/preview.mjs";
 import { smallExport } from "../support/smallExport.mjs";
+import { onePixelPng } from "../support/onePixelPng.mjs";
 
 const fixtures = resolve(fileURLToPath(new URL("../../../../shared/fixtures/chatgpt-export", import.meta.url)));
 const browsingExport = join(fixtures, "real-2024-browsing-two-conversations-unicode-escapes.json");
 
-const onePixelPng = Buffer.from(
-  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==",
-  "base64",
-);
-
 const noModelReply =
   "The room is ready, but no approved local model is available yet. Your imported context remains encrypted and unused by any remote model.";
-
-function nav(page, label) {
-  return page.getByRole("navigation", { name: "Main navigation" }).getByRole("button", { name: label });
-}
 
 async function topbarTitle(page) {
   return (await page.locator(".topbar h1").textContent())?.trim();

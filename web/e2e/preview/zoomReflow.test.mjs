@@ -5,15 +5,11 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { chooseFiles, openPreview } from "../support/preview.mjs";
+import { chooseFiles, nav, openPreview } from "../support/preview.mjs";
 import { cutOffElements } from "../support/reflow.mjs";
+import { onePixelPng } from "../support/onePixelPng.mjs";
 
 const zoomed = { name: "200pct-of-1280x820", width: 640, height: 410 };
-const onePixelPng = Buffer.from(
-  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==",
-  "base64",
-);
-
 describe("every screen at 200 % zoom", () => {
   let preview;
   let folder;
@@ -29,14 +25,13 @@ describe("every screen at 200 % zoom", () => {
 
   it("reflows each screen and dialog into 640 CSS px with nothing cut off", async () => {
     const { page } = preview;
-    const nav = (label) => page.getByRole("navigation", { name: "Main navigation" }).getByRole("button", { name: label });
     const photos = () => page.getByRole("article", { name: "Photo rhythm" });
     const keepIt = () => page.getByRole("button", { name: "Keep it" }).click();
     const states = [
-      ["lioro", () => nav("Lioro").click()],
-      ["connections", () => nav("Connections").click()],
-      ["models", () => nav("Models").click()],
-      ["context", () => nav("Context").click()],
+      ["lioro", () => nav(page, "Lioro").click()],
+      ["connections", () => nav(page, "Connections").click()],
+      ["models", () => nav(page, "Models").click()],
+      ["context", () => nav(page, "Context").click()],
       ["dialog-forget-source", async () => {
         await chooseFiles(page, photos().getByRole("button", { name: "Choose a photo folder" }), folder);
         await photos().getByRole("button", { name: "Disconnect & forget" }).click();

@@ -15,3 +15,6 @@ export async function typeAndPressEnter(driver, element, text) {
     text,
   );
 }
+
+/** The XPath of a screen's button in the sidebar's navigation. */
+export const navItem = (label) => `//nav//button[.//span[normalize-space(.)='${label}']]`;

@@ -68,3 +68,8 @@ export async function chooseFiles(page, trigger, files) {
   const [chooser] = await Promise.all([page.waitForEvent("filechooser"), trigger.click()]);
   await chooser.setFiles(files);
 }
+
+/** A screen's button in the sidebar's navigation. */
+export function nav(page, label) {
+  return page.getByRole("navigation", { name: "Main navigation" }).getByRole("button", { name: label });
+}
