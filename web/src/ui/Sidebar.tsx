@@ -13,7 +13,8 @@ export function Sidebar() {
 
   return (
     <aside className="sidebar">
-      {/* The name holds what the button shows, words apart as read aloud, so voice control can press it by that. */}
+      {/* The name holds what the button shows, words apart as read aloud, so that voice control
+          can press it by that. */}
       <button
         type="button"
         className="brand"
