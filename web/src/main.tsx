@@ -1,5 +1,5 @@
 import { createBackendClient } from "./core/client";
-import { createPageStore } from "./core/page/pageStore";
+import { createPageStore } from "./page/pageStore";
 import "./ui/styles.css";
 
 // Start-up's requests leave for the host first; the interface (React and the screens, most of
@@ -10,7 +10,7 @@ const started = store.actions.start();
 // Coming back to the window is when a user has likely just started their model service.
 window.addEventListener("focus", () => void store.actions.refreshStatus());
 
-const { mountPage } = await import("./ui/mountPage");
+const { mountPage } = await import("./frame/mountPage");
 mountPage(store);
 await started;
 document.documentElement.setAttribute("data-startup", "done");

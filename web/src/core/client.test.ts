@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { CLIENT_TEXTS, createBackendClient, errorText, type BridgeHost, type HalvoraBridge } from "./client";
 import { previewStatus } from "./platformStatus";
 import { createEmptySnapshot } from "./snapshot";
-import { doc, receipt, snapshotOf } from "./testing";
+import { doc, receipt, snapshotOf } from "../testing/records";
 
 const NOW = new Date("2026-05-06T07:08:09.010Z");
 const options = { now: () => NOW };
