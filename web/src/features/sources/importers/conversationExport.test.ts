@@ -286,7 +286,7 @@ describe("reading the picked file", () => {
   });
 });
 
-const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../../..");
+const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../../../..");
 const fixtures = path.resolve(repoRoot, "../shared/fixtures/chatgpt-export");
 const haveFixtures = existsSync(fixtures);
 if (!haveFixtures) console.warn(`Skipping real export fixtures: ${fixtures} is absent.`);

@@ -7,7 +7,7 @@ import { exportTexts, readConversationExport } from "./conversationExport";
 import { importExportFiles } from "./exportImport";
 
 const NOW = new Date("2026-05-06T07:08:09.010Z");
-const fixtures = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../../../../shared/fixtures/chatgpt-export");
+const fixtures = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../../../../../shared/fixtures/chatgpt-export");
 
 const file = (bytes: Uint8Array<ArrayBuffer>, name = "conversations.json") => new File([bytes], name, { type: "application/json" });
 

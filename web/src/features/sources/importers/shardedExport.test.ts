@@ -144,7 +144,7 @@ describe("the export's zip as downloaded", () => {
   });
 });
 
-const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../../..");
+const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../../../..");
 const sharded = path.resolve(repoRoot, "../shared/fixtures/chatgpt-export/sharded");
 const haveSharded = existsSync(sharded);
 if (!haveSharded) console.warn(`Skipping the real sharded export: ${sharded} is absent.`);
