@@ -1,6 +1,6 @@
 import { useLayoutEffect, useRef } from "react";
 import { focusLandingAfter, type FocusFacts, type FocusLanding as Landing } from "./focusLanding";
-import type { PageState } from "../page/pageStore";
+import type { PageState } from "../store/kernel";
 import { usePageSelector } from "../store/pageContext";
 
 export const screenHeadingId = "screen-heading";

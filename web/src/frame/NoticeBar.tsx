@@ -1,5 +1,5 @@
 import { ShieldCheck, Sparkles, X } from "lucide-react";
-import type { NoticeTone } from "../page/pageStore";
+import type { NoticeTone } from "../store/kernel";
 import { usePageActions, usePageSelector } from "../store/pageContext";
 
 const toneIcons: Record<NoticeTone, typeof X> = { safe: ShieldCheck, warm: Sparkles, error: X };

@@ -11,7 +11,7 @@ import { ScreenBoundary } from "./ScreenBoundary";
 import { Sidebar } from "./Sidebar";
 import { Topbar } from "./Topbar";
 import { usePageFields } from "../store/pageContext";
-import type { View } from "../page/pageStore";
+import type { View } from "../store/kernel";
 
 const screens: Record<View, () => React.JSX.Element> = {
   lioro: ChatScreen,

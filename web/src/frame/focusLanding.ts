@@ -1,4 +1,4 @@
-import type { PageState } from "../page/pageStore";
+import type { PageState } from "../store/kernel";
 
 // Where keyboard focus goes when the control that held it is taken away by a change of the page:
 // the screen's heading, the card whose import just began or ended, or the card of a source that

@@ -1,7 +1,7 @@
 import { StrictMode } from "react";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
-import type { PageStore } from "../page/pageStore";
+import type { PageStore } from "../store/kernel";
 import { App } from "./App";
 import { PageStoreContext } from "../store/pageContext";
 

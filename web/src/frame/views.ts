@@ -1,5 +1,5 @@
 import { Bot, Database, MessageCircleHeart, Users, type LucideIcon } from "lucide-react";
-import type { View } from "../page/pageStore";
+import type { View } from "../store/kernel";
 
 export const views: readonly { view: View; label: string; Icon: LucideIcon }[] = [
   { view: "lioro", label: "Lioro", Icon: MessageCircleHeart },

@@ -6,7 +6,11 @@ import { photoTexts } from "../features/sources/importers/photoRhythm";
 import { platformTexts } from "../core/platformTexts";
 import { createEmptySnapshot, type VaultSnapshot } from "../core/snapshot";
 import { doc, person, readyStatus as readyStatusOf, receipt, snapshotOf } from "../testing/records";
-import { createPageStore, pageTexts, type PageStore } from "./pageStore";
+import { sourcesTexts } from "../features/sources/sourcesSlice";
+import { kernelTexts, type PageStore } from "../store/kernel";
+import { createPageStore } from "./pageStore";
+
+const pageTexts = { ...kernelTexts, ...sourcesTexts };
 
 const NOW = new Date("2026-02-03T04:05:06.007Z");
 const readyStatus = readyStatusOf();

@@ -3,7 +3,7 @@
 // when that part changes, and a keystroke in the composer leaves the sidebar alone.
 
 import { createContext, useContext, useRef, useSyncExternalStore } from "react";
-import type { PageActions, PageState, PageStore } from "../page/pageStore";
+import type { PageActions, PageState, PageStore } from "./kernel";
 
 export const PageStoreContext = createContext<PageStore | null>(null);
 

@@ -1,6 +1,7 @@
 // A real page store, started against a client that answers from memory, for component tests.
 import type { BackendClient } from "../core/client";
-import { createPageStore, type PageStore } from "../page/pageStore";
+import { createPageStore } from "../page/pageStore";
+import type { PageStore } from "../store/kernel";
 import { previewStatus, type PlatformStatus } from "../core/platformStatus";
 import { createEmptySnapshot, type VaultSnapshot } from "../core/snapshot";
 

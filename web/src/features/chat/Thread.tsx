@@ -1,6 +1,6 @@
 import { useEffect, useRef } from "react";
 import portrait from "../../assets/icon.png";
-import type { Turn } from "../../page/pageStore";
+import type { Turn } from "./chatSlice";
 
 export function Thread({ turns, busy }: { turns: readonly Turn[]; busy: boolean }) {
   const thread = useRef<HTMLDivElement>(null);
