@@ -1,5 +1,6 @@
 import { useMemo, useRef, type ChangeEvent, type ReactNode } from "react";
-import { ChoosersContext, usePageActions } from "../store/pageContext";
+import { ChoosersContext } from "../features/sources/choosers";
+import { usePageActions } from "../store/pageContext";
 
 // Every chooser is a hidden input that takes several files; the cards open them.
 const hiddenChooser = { type: "file", multiple: true, hidden: true, tabIndex: -1, "aria-hidden": true } as const;

@@ -65,20 +65,3 @@ export function usePageFields<K extends keyof PageState>(...keys: K[]): Pick<Pag
 export function usePageActions(): PageActions {
   return useStore().actions;
 }
-
-// The hidden choosers live once in the frame; the Context screen asks them to open.
-export interface Choosers {
-  chooseExport(): void;
-  chooseExportFolder(): void;
-  choosePhotoFolder(): void;
-}
-
-export const ChoosersContext = createContext<Choosers>({
-  chooseExport: () => undefined,
-  chooseExportFolder: () => undefined,
-  choosePhotoFolder: () => undefined,
-});
-
-export function useChoosers(): Choosers {
-  return useContext(ChoosersContext);
-}

@@ -1,5 +1,5 @@
-// Small builders shared by the core's tests.
-import type { LocalDocument, PersonRecord, SourceReceipt, VaultSnapshot } from "../core/snapshot";
+// Small builders of vault records and statuses shared by the tests.
+import { localPrivacy, type LocalDocument, type PersonRecord, type SourceReceipt, type VaultSnapshot } from "../core/snapshot";
 import { previewStatus, type PlatformStatus } from "../core/platformStatus";
 
 export function receipt(id: string, kind: string, extra: Partial<SourceReceipt> = {}): SourceReceipt {
@@ -12,13 +12,7 @@ export function receipt(id: string, kind: string, extra: Partial<SourceReceipt> 
     recordCount: 1,
     documentCount: 1,
     connectedAt: "2025-01-01T00:00:00.000Z",
-    privacy: {
-      localOnly: true,
-      rawContentRetained: false,
-      remotePromptEligible: false,
-      canDisconnectAndForget: true,
-      retentionSummary: "",
-    },
+    privacy: localPrivacy(false, ""),
     ...extra,
   };
 }

@@ -1,7 +1,8 @@
 import { Check, ChevronRight, FileJson, FolderHeart, FolderOpen, Lock } from "lucide-react";
 import type { SourceReceipt } from "../../core/snapshot";
 import { groupedNumber } from "../../ui/format";
-import { useChoosers, usePageActions, usePageSelector } from "../../store/pageContext";
+import { usePageActions, usePageSelector } from "../../store/pageContext";
+import { useChoosers } from "./choosers";
 import type { CatalogueEntry } from "./sourceCatalogue";
 
 interface SourceCardProps {

@@ -2,7 +2,7 @@
 // at most 240 messages, each cut to 4000 units and 4000 UTF-8 bytes. Nothing else of the export
 // is kept.
 
-import type { ImportResult, LocalDocument, SourceReceipt } from "../../../core/snapshot";
+import { localPrivacy, type ImportResult, type LocalDocument, type SourceReceipt } from "../../../core/snapshot";
 import { platformTexts, type TextPlatform } from "../../../core/platformTexts";
 import { cutWhole, wellFormed } from "../../../core/textBounds";
 
@@ -223,13 +223,7 @@ export function createExportReader(now: Date, platform: TextPlatform = "preview"
       recordCount: found,
       documentCount: n,
       connectedAt: now.toISOString(),
-      privacy: {
-        localOnly: true,
-        rawContentRetained: true,
-        remotePromptEligible: false,
-        canDisconnectAndForget: true,
-        retentionSummary: platformTexts(platform).exportRetention,
-      },
+      privacy: localPrivacy(true, platformTexts(platform).exportRetention),
     };
     return { source, documents, warnings };
   }

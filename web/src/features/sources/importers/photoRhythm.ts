@@ -1,7 +1,7 @@
 // Reduces a picked photo folder to how many images were last changed in each month. Names
 // are looked at once, to count likely screenshots, and then dropped with everything else.
 
-import type { ImportResult, LocalDocument, SourceReceipt } from "../../../core/snapshot";
+import { localPrivacy, type ImportResult, type LocalDocument, type SourceReceipt } from "../../../core/snapshot";
 
 export const PHOTO_SOURCE_ID = "local-photos";
 export const PHOTO_COUNT_LIMIT = 20000;
@@ -85,13 +85,7 @@ export function reducePhotoSelection(files: ArrayLike<PhotoFile>, now: Date): Im
     recordCount: total,
     documentCount: monthCount,
     connectedAt: now.toISOString(),
-    privacy: {
-      localOnly: true,
-      rawContentRetained: false,
-      remotePromptEligible: false,
-      canDisconnectAndForget: true,
-      retentionSummary: photoTexts.retention,
-    },
+    privacy: localPrivacy(false, photoTexts.retention),
   };
   const warnings =
     screenshots > 0
