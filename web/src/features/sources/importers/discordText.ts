@@ -8,12 +8,13 @@ const BLOCK_QUOTE = /^ {0,3}>>> /;
 // In this order: a masked link keeps its words; then links and invites (with or without a
 // scheme, or in angle brackets), markup that carries an id (mentions, roles, channels, slash
 // commands, time tags), custom emoji down to their names, e-mail addresses, long digit runs
-// (ids, phone and card numbers).
-const MASKED_LINK = /\[([^\]\n]*)\]\(\s*<?[a-z][a-z0-9+.-]*:[^)\s]*>?\s*\)/gi;
-const LINK = /<?\b(?:[a-z][a-z0-9+.-]*:\/\/|www\.|(?:discord(?:app)?\.com\/invite|discord\.gg)\/)[^\s>]*>?/gi;
-const ID_MARKUP = /<(?:@[!&]?|#|\/[^<>:\n]+:|t:-?)\d+(?::[a-zA-Z])?>/g;
-const CUSTOM_EMOJI = /<a?(:[A-Za-z0-9_~]+:)\d+>/g;
-const EMAIL = /[^\s@<>()[\]]+@[^\s@<>()[\]]+\.[^\s@<>()[\]]+/g;
+// (ids, phone and card numbers). Every open-ended run starts only where a word starts or is
+// bounded, so a long message without spaces costs time in step with its length, not its square.
+const MASKED_LINK = /\[([^\]\n]{0,256})\]\(\s*<?[a-z][a-z0-9+.-]{0,31}:[^)\s]*>?\s*\)/gi;
+const LINK = /<?\b(?:[a-z][a-z0-9+.-]{0,31}:\/\/|www\.|(?:discord(?:app)?\.com\/invite|discord\.gg)\/)[^\s>]*>?/gi;
+const ID_MARKUP = /<(?:@[!&]?|#|\/[^<>:\n]{1,100}:|t:-?)\d+(?::[a-zA-Z])?>/g;
+const CUSTOM_EMOJI = /<a?(:[A-Za-z0-9_~]{1,64}:)\d+>/g;
+const EMAIL = /(?<![^\s<>()[\]])[^\s@<>()[\]]+@[^\s@<>()[\]]+\.[^\s@<>()[\]]+/g;
 const LONG_DIGITS = /\d{6,}/g;
 
 export function cleanDiscordText(contents: unknown): string {
