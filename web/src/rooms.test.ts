@@ -62,7 +62,8 @@ describe("the page's rooms", () => {
 
   it("the logic under the screens imports no React and no screen", () => {
     const logic = appModules().filter(
-      (file) => ["core", "page"].includes(roomOf(file)) || /(Slice|kernel|changeQueue)\.ts$|[/\\]importers[/\\]/.test(file),
+      (file) =>
+        ["core", "page"].includes(roomOf(file)) || /(Slice|kernel|changeQueue)\.ts$|[/\\]importers[/\\]/.test(file),
     );
     const wrong = logic.flatMap((file) =>
       imports(file)

@@ -63,13 +63,17 @@ describe("native mode", () => {
   it("reads the platform status member by member, as the snapshot is restored", async () => {
     const answers: Array<[unknown, Partial<PlatformStatus>]> = [
       [{ ...readyStatus(), extra: { nested: true } }, readyStatus()],
-      [{ os: 7, windows: "yes", sidecarFound: 1, modelConfigured: true, modelName: 3 }, { os: "", windows: false, sidecarFound: false, modelName: null }],
+      [
+        { os: 7, windows: "yes", sidecarFound: 1, modelConfigured: true, modelName: 3 },
+        { os: "", windows: false, sidecarFound: false, modelName: null },
+      ],
       [null, { os: "", persistenceAvailable: false, runtimeProvider: "", modelName: null }],
       [["linux"], { os: "", modelConfigured: false }],
     ];
     for (const [answer, expected] of answers) {
       const { bridge } = fakeBridge({ platform_status: () => answer });
-      const status = await createBackendClient({ __HALVORA_BRIDGE__: bridge }, options).getPlatformStatus();
+      const client = createBackendClient({ __HALVORA_BRIDGE__: bridge }, options);
+      const status = await client.getPlatformStatus();
       expect(status).toMatchObject(expected);
       expect(Object.keys(status).sort()).toEqual(Object.keys(previewStatus()).sort());
     }
