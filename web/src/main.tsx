@@ -1,6 +1,7 @@
 import { createBackendClient } from "./core/client";
 import { createPageStore } from "./page/pageStore";
-import "./ui/styles.css";
+import "./ui/base.css";
+import "./ui/surfaces.css";
 
 // Start-up's requests leave for the host first; the interface (React and the screens, most of
 // the page's code) is fetched and parsed while the host reads the vault. Start-up is marked

@@ -82,6 +82,8 @@ export const SNAPSHOT_LIMITS = {
   documents: 5000,
   people: 1000,
   bodyUnits: 4000,
+  // Checked by the vault, not here: what an importer keeps fits both.
+  bodyBytes: 4000,
 } as const;
 
 export function isoTime(now: Date): string {

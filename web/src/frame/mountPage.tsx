@@ -2,6 +2,8 @@ import { StrictMode } from "react";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import type { PageStore } from "../store/kernel";
+// The frame's sheet before the screens' own, which may refine it.
+import "./frame.css";
 import { App } from "./App";
 import { PageStoreContext } from "../store/pageContext";
 

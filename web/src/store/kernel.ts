@@ -60,7 +60,10 @@ export interface PageStore {
 }
 
 // The members the kernel itself keeps; a slice brings the rest.
-export type KernelState = Pick<PageState, "view" | "vault" | "status" | "loading" | "notice" | "sampleView" | "vaultLocked">;
+export type KernelState = Pick<
+  PageState,
+  "view" | "vault" | "status" | "loading" | "notice" | "sampleView" | "vaultLocked"
+>;
 export type SliceState = Omit<PageState, keyof KernelState>;
 
 export const kernelTexts = {

@@ -1,5 +1,11 @@
 // Small builders of vault records and statuses shared by the tests.
-import { localPrivacy, type LocalDocument, type PersonRecord, type SourceReceipt, type VaultSnapshot } from "../core/snapshot";
+import {
+  localPrivacy,
+  type LocalDocument,
+  type PersonRecord,
+  type SourceReceipt,
+  type VaultSnapshot,
+} from "../core/snapshot";
 import { previewStatus, type PlatformStatus } from "../core/platformStatus";
 
 export function receipt(id: string, kind: string, extra: Partial<SourceReceipt> = {}): SourceReceipt {

@@ -1,5 +1,6 @@
 import { Trash2 } from "lucide-react";
 import { useEffect, useId, useRef, useState, type MouseEvent } from "react";
+import "./dialog.css";
 
 interface ConfirmDialogProps {
   title: string;

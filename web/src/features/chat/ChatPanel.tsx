@@ -12,7 +12,7 @@ export function ChatPanel() {
   const look = chatLook(isModelReady(status), sending);
 
   return (
-    <section className="chat-panel" aria-labelledby="lioro-heading">
+    <section className="chat-panel card-surface" aria-labelledby="lioro-heading">
       <div className="lioro-hero">
         <div className="hero-mark">
           <img src={portrait} alt="Lioro" />

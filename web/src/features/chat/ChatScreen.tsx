@@ -1,5 +1,6 @@
 import { ChatPanel } from "./ChatPanel";
 import { TodayPanel } from "./TodayPanel";
+import "./chat.css";
 
 export function ChatScreen() {
   return (

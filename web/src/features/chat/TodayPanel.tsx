@@ -25,7 +25,7 @@ export function TodayPanel() {
   ];
 
   return (
-    <aside className="today-panel" aria-labelledby="today-heading">
+    <aside className="today-panel card-surface" aria-labelledby="today-heading">
       <div className="panel-heading">
         <span className="eyebrow">This little world</span>
         <h2 id="today-heading">At a glance</h2>

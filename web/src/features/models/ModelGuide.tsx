@@ -5,7 +5,7 @@ import { approvedModels, modelOverrideVariable, smallestApprovedModel } from "./
 // the approved names is there or they name their own; this says how, in plain words.
 export function ModelGuide({ ready }: { ready: boolean }) {
   return (
-    <section className="model-guide" aria-labelledby="guide-heading">
+    <section className="model-guide card-surface" aria-labelledby="guide-heading">
       <div>
         <span className="eyebrow">Model setup</span>
         <h2 id="guide-heading">{ready ? "How Lioro picks its model" : "Give Lioro a model it may use"}</h2>

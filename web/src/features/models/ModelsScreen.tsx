@@ -4,6 +4,7 @@ import { textsFor } from "../../core/platformTexts";
 import { usePageSelector } from "../../store/pageContext";
 import { ModelGuide } from "./ModelGuide";
 import { modelLanes } from "./modelLanes";
+import "./models.css";
 
 function runtimeName(status: PlatformStatus | null): string {
   return status?.runtimeProvider === "ollama_loopback" ? "Ollama localhost" : "bundled llama.cpp";
@@ -85,7 +86,7 @@ export function ModelsScreen() {
         })}
       </div>
 
-      <section className="pc-checklist" aria-labelledby="checklist-heading">
+      <section className="pc-checklist card-surface" aria-labelledby="checklist-heading">
         <div>
           <span className="eyebrow">{texts.readinessHeading}</span>
           <h2 id="checklist-heading">Four honest gates</h2>

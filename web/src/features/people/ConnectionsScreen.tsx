@@ -4,6 +4,7 @@ import { filterPeople, selectedPerson, shownPeople } from "./people";
 import { usePageActions, usePageFields } from "../../store/pageContext";
 import { PeopleList } from "./PeopleList";
 import { PersonDetail } from "./PersonDetail";
+import "./people.css";
 
 export function ConnectionsScreen() {
   const { vault, sampleView, selectedPersonId } = usePageFields("vault", "sampleView", "selectedPersonId");

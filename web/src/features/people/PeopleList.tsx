@@ -13,7 +13,7 @@ interface PeopleListProps {
 
 export function PeopleList({ people, synthetic, selectedId, query, onQuery, onSelect }: PeopleListProps) {
   return (
-    <section className="people-list" aria-label="People">
+    <section className="people-list card-surface" aria-label="People">
       <label className="people-search">
         <Search size={14} aria-hidden="true" />
         <input

@@ -7,7 +7,7 @@ export function PersonDetail({ person, synthetic }: { person: PersonRecord; synt
   const references = personReferences(person);
   return (
     <section className="person-detail" aria-labelledby="person-name">
-      <div className="person-hero">
+      <div className="person-hero card-surface">
         <span className="large-avatar" aria-hidden="true">
           {initials(person.displayName)}
         </span>
@@ -22,7 +22,7 @@ export function PersonDetail({ person, synthetic }: { person: PersonRecord; synt
         </div>
       </div>
 
-      <div className="source-matrix">
+      <div className="source-matrix card-surface">
         <div className="matrix-heading">
           <div>
             <span className="eyebrow">Across your footprint</span>

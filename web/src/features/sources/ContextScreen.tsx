@@ -2,6 +2,7 @@ import { ShieldCheck } from "lucide-react";
 import { usePageSelector } from "../../store/pageContext";
 import { SourceCard } from "./SourceCard";
 import { sourceCatalogue } from "./sourceCatalogue";
+import "./sources.css";
 
 export function ContextScreen() {
   const vault = usePageSelector((state) => state.vault);

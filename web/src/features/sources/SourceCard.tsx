@@ -15,7 +15,7 @@ export function SourceCard({ entry, receipt }: SourceCardProps) {
   const headingId = `source-${entry.kind}`;
   return (
     <article
-      className={receipt ? "source-card connected" : "source-card"}
+      className={receipt ? "source-card card-surface connected" : "source-card card-surface"}
       aria-labelledby={headingId}
       data-source-kind={entry.kind}
       data-source-action={entry.action}

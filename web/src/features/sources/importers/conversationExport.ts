@@ -2,16 +2,12 @@
 // at most 240 messages, each cut to 4000 units and 4000 UTF-8 bytes. Nothing else of the export
 // is kept.
 
-import { localPrivacy, type ImportResult, type LocalDocument, type SourceReceipt } from "../../../core/snapshot";
+import { localPrivacy, SNAPSHOT_LIMITS, type ImportResult, type LocalDocument, type SourceReceipt } from "../../../core/snapshot";
 import { platformTexts, type TextPlatform } from "../../../core/platformTexts";
 import { cutWhole, wellFormed } from "../../../core/textBounds";
 
 export const EXPORT_SIZE_LIMIT = 150 * 1024 * 1024;
 export const EXPORT_DOCUMENT_LIMIT = 240;
-// The page's own check counts a body's units; the vault counts its bytes. A body is kept
-// under both, so a message in Russian, Chinese or emoji saves like one in English.
-const BODY_UNITS = 4000;
-const BODY_BYTES = 4000;
 const TITLE_UNITS = 160;
 const ROLE_UNITS = 32;
 const PREVIEW_UNITS = 280;
@@ -51,7 +47,9 @@ export function messageText(message: JsonObject): string {
   const content = message.content;
   if (!isObject(content) || !Array.isArray(content.parts)) return "";
   const strings = content.parts.filter((part): part is string => typeof part === "string");
-  return normalizeText(strings.join(" "), BODY_UNITS, BODY_BYTES);
+  // The page's own check counts a body's units; the vault counts its bytes. A body is kept
+  // under both, so a message in Russian, Chinese or emoji saves like one in English.
+  return normalizeText(strings.join(" "), SNAPSHOT_LIMITS.bodyUnits, SNAPSHOT_LIMITS.bodyBytes);
 }
 
 export function toIsoTime(value: unknown): string | null {
