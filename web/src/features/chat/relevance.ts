@@ -1,6 +1,8 @@
 // Which local documents a message is about: Okapi BM25 over each document's title and body.
 // Words come from Intl.Segmenter, which splits Chinese and Japanese by dictionary where a split
-// at spaces would make a whole sentence one word.
+// at spaces would make a whole sentence one word. It costs a microsecond or more per word, so
+// it is handed only the runs of scripts written without spaces; a run of any other letters is
+// one word already, as the segmenter would find it (5000 documents took 90 s segmented whole).
 
 import type { LocalDocument } from "../../core/snapshot";
 
@@ -11,11 +13,23 @@ const B = 0.75;
 
 const segmenter = new Intl.Segmenter(undefined, { granularity: "word" });
 
+// Letters, marks and digits, joined across an apostrophe as in "world's".
+const WORD_RUN = /[\p{L}\p{M}\p{N}]+(?:['’][\p{L}\p{M}\p{N}]+)*/gu;
+const UNSPACED_SCRIPT = /[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}\p{Script=Thai}\p{Script=Lao}\p{Script=Khmer}\p{Script=Myanmar}]/u;
+
 // Case and compatibility forms folded, so "Café", "café" and a full-width "ｃａｆé" meet.
 export function terms(text: string): string[] {
   const found: string[] = [];
-  for (const piece of segmenter.segment(text.normalize("NFKC").toLowerCase())) {
-    if (piece.isWordLike) found.push(piece.segment);
+  const folded = text.normalize("NFKC").toLowerCase();
+  const mixed = UNSPACED_SCRIPT.test(folded);
+  for (const [run] of folded.matchAll(WORD_RUN)) {
+    if (!mixed || !UNSPACED_SCRIPT.test(run)) {
+      found.push(run);
+      continue;
+    }
+    for (const piece of segmenter.segment(run)) {
+      if (piece.isWordLike) found.push(piece.segment);
+    }
   }
   return found;
 }
