@@ -7,7 +7,7 @@
 import { EXPORT_SIZE_LIMIT } from "./conversationExport";
 import { createDiscordReader, discordTexts } from "./discordPackage";
 import { channelKind, csvMessages, jsonMessages, type RawMessage } from "./discordMessages";
-import type { ExportProgress } from "./exportImport";
+import { readingProgress, type ExportProgress } from "./exportImport";
 import { listZipMembers, readZipMember, ZipError } from "./zipArchive";
 import type { TextPlatform } from "../../../core/platformTexts";
 import type { ImportResult } from "../../../core/snapshot";
@@ -122,14 +122,7 @@ export async function importDiscordFiles(
   const channels = findChannels(await packageEntries(files));
   if (channels.length === 0) throw new Error(discordTexts.notAPackage);
   const total = channels.reduce((sum, files) => sum + files.channel.size + files.messages.size, 0);
-  // One step per percent is all a progress bar can show; more only costs re-renders.
-  let shown = -1;
-  const report = (bytes: number) => {
-    const fraction = total > 0 ? Math.min(bytes / total, 1) : 1;
-    if (fraction <= shown || (fraction < 1 && fraction - shown < 0.01)) return;
-    shown = fraction;
-    onProgress({ phase: "reading", fraction });
-  };
+  const report = readingProgress(total, onProgress);
   const reader = createDiscordReader(now, platform);
   let before = 0;
   for (const files of channels) {
