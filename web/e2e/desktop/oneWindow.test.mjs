@@ -1,0 +1,103 @@
+// One app, one window: a second start in the same session (a launcher clicked again) shows the
+// running window and ends, so no second page ever holds its own copy of the vault. The first
+// start is driven, so its page can be read before and after.
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { realpathSync } from "node:fs";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { setTimeout as sleep } from "node:timers/promises";
+import { By } from "selenium-webdriver";
+import { appBinary, pageUrl, sessionEnv, startWatchedApp, startXvfb, stopGroup } from "../support/desktop.mjs";
+import { activate, navItem } from "../support/pageInput.mjs";
+import { realInput } from "../support/realInput.mjs";
+
+const windowTitle = "^Halvora Local$";
+
+describe("a second start under the same session bus", () => {
+  let xvfb;
+  let app;
+  let input;
+  const program = realpathSync(appBinary());
+  const appProcesses = async () => (await app.processes()).filter((process) => process.program === program);
+
+  before(async () => {
+    xvfb = await startXvfb();
+    input = realInput(xvfb.display);
+    app = await startWatchedApp(xvfb.display);
+  });
+  after(async () => {
+    await app?.stop();
+    await xvfb?.stop();
+  });
+
+  // How many app windows the display shows once it has shown `count`, or after 20 s.
+  async function windowsSettledAt(count) {
+    const deadline = Date.now() + 20000;
+    while ((await input.windows(windowTitle)).length !== count && Date.now() < deadline) await sleep(200);
+    return (await input.windows(windowTitle)).length;
+  }
+
+  // The app as a user or a launcher starts it, on the first one's display and folders, and on
+  // `bus` when given.
+  function startAgain(args, bus) {
+    const env = sessionEnv({ display: xvfb.display, root: app.root, isolated: true, extra: {} });
+    if (bus) env.DBUS_SESSION_BUS_ADDRESS = bus;
+    const child = spawn(appBinary(), args, { env, stdio: ["ignore", "pipe", "pipe"], detached: true });
+    let output = "";
+    child.stdout.on("data", (chunk) => (output += chunk));
+    child.stderr.on("data", (chunk) => (output += chunk));
+    const ended = new Promise((resolve) => child.once("exit", (code, signal) => resolve({ code, signal })));
+    return { child, ended, output: () => output };
+  }
+
+  test("shows the running window and ends with 0, with or without arguments; the first page stays as it was", async () => {
+    const [first, ...others] = await appProcesses();
+    assert.ok(first, "the driven app runs");
+    assert.deepEqual(others, []);
+    const bus = first.env.DBUS_SESSION_BUS_ADDRESS;
+    assert.ok(bus, "the app runs on a session bus of its own");
+
+    // What a reload or a second page would not have: a value in this page, and a screen left open.
+    const { driver } = app;
+    await driver.executeScript("window.__firstPage = 'still here'");
+    await activate(driver, await driver.findElement(By.xpath(navItem("Context"))));
+    const heading = () => driver.executeScript("return document.querySelector('.topbar h1').textContent.trim()");
+    await driver.wait(async () => (await heading()) === "Context", 10000, "the Context screen shows");
+
+    // A plain start, one with an argument of its own, and one with a file, as a file manager passes it.
+    for (const args of [[], ["--new-window"], [path.join(app.root, "conversations.json")]]) {
+      const second = startAgain(args, bus);
+      const ended = await Promise.race([second.ended, sleep(20000).then(() => null)]);
+      if (!ended) await stopGroup(second.child);
+      assert.deepEqual(ended, { code: 0, signal: null }, `the start with [${args}] ended\n${second.output()}`);
+    }
+
+    assert.deepEqual((await appProcesses()).map((process) => process.pid), [first.pid], "one app process");
+    assert.equal((await input.windows(windowTitle)).length, 1, "one window");
+    assert.equal(await driver.getCurrentUrl(), pageUrl);
+    assert.equal(await driver.executeScript("return window.__firstPage"), "still here", "the same page, not reloaded");
+    assert.equal(await heading(), "Context");
+    assert.deepEqual(await app.watched(), []);
+  });
+
+  // A driven start runs for a driver of its own. Without a session bus GApplication cannot ask
+  // for the running window, so a user's start then opens one of its own (the vault folder's lock
+  // keeps the two saves apart): it must still start rather than fail to register.
+  for (const [name, args, onBus] of [
+    ["a driven start", ["--automation"], true],
+    ["a start without a session bus", [], false],
+  ]) {
+    test(`${name} runs beside it with a window of its own`, async () => {
+      const [first] = await appProcesses();
+      const other = startAgain(args, onBus ? first.env.DBUS_SESSION_BUS_ADDRESS : undefined);
+      try {
+        assert.equal(await windowsSettledAt(2), 2, `a second window showed\n${other.output()}`);
+        assert.equal(other.child.exitCode, null, "the second start still runs");
+      } finally {
+        await stopGroup(other.child);
+      }
+      assert.equal(await windowsSettledAt(1), 1);
+    });
+  }
+});
