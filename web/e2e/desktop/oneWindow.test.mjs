@@ -14,7 +14,7 @@ import { realInput } from "../support/realInput.mjs";
 
 const windowTitle = "^Halvora Local$";
 
-describe("a second start under the same session bus", () => {
+describe("more than one start of the app", () => {
   let xvfb;
   let app;
   let input;
@@ -79,6 +79,27 @@ describe("a second start under the same session bus", () => {
     assert.equal(await driver.executeScript("return window.__firstPage"), "still here", "the same page, not reloaded");
     assert.equal(await heading(), "Context");
     assert.deepEqual(await app.watched(), []);
+  });
+
+  // Launchers clicked twice in quick succession: neither start has a window yet when the other
+  // asks, and still only one opens.
+  test("two starts at once on a fresh session bus give one window, and the other ends with 0", async () => {
+    const bus = spawn("dbus-daemon", ["--session", "--nofork", "--print-address"], { stdio: ["ignore", "pipe", "ignore"], detached: true });
+    const starts = [];
+    try {
+      const address = await new Promise((resolve) => bus.stdout.once("data", (chunk) => resolve(String(chunk).trim())));
+      starts.push(startAgain([], address), startAgain([], address));
+      const first = await Promise.race([...starts.map((start) => start.ended), sleep(20000).then(() => null)]);
+      assert.deepEqual(first, { code: 0, signal: null }, starts.map((start) => start.output()).join("\n"));
+      assert.equal(await windowsSettledAt(2), 2, "the driven window and one more");
+      await sleep(2000);
+      assert.equal(starts.filter((start) => start.child.exitCode === null).length, 1, "one start still runs");
+      assert.equal((await input.windows(windowTitle)).length, 2);
+    } finally {
+      for (const start of starts) await stopGroup(start.child);
+      await stopGroup(bus);
+    }
+    assert.equal(await windowsSettledAt(1), 1);
   });
 
   // A driven start runs for a driver of its own. Without a session bus GApplication cannot ask
