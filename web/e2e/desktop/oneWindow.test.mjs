@@ -65,12 +65,30 @@ describe("more than one start of the app", () => {
     const heading = () => driver.executeScript("return document.querySelector('.topbar h1').textContent.trim()");
     await driver.wait(async () => (await heading()) === "Context", 10000, "the Context screen shows");
 
-    // A plain start, one with an argument of its own, and one with a file, as a file manager passes it.
-    for (const args of [[], ["--new-window"], [path.join(app.root, "conversations.json")]]) {
-      const second = startAgain(args, bus);
-      const ended = await Promise.race([second.ended, sleep(20000).then(() => null)]);
-      if (!ended) await stopGroup(second.child);
-      assert.deepEqual(ended, { code: 0, signal: null }, `the start with [${args}] ended\n${second.output()}`);
+    // A plain start, one with an argument of its own, and one with a file, as a file manager passes
+    // it. Each finds another window in front, holding the keyboard, and brings the app's forward.
+    const [shown] = await input.windows(windowTitle);
+    const other = spawn("xmessage", ["-title", "Another app", "in front"], {
+      env: { ...process.env, DISPLAY: xvfb.display },
+      stdio: "ignore",
+      detached: true,
+    });
+    try {
+      assert.ok(await input.showsWindow("^Another app$", 10000), "the other window shows");
+      const [front] = await input.windows("^Another app$");
+      for (const args of [[], ["--new-window"], [path.join(app.root, "conversations.json")]]) {
+        await input.focus(front);
+        assert.equal(await input.focused(), front);
+        const second = startAgain(args, bus);
+        const ended = await Promise.race([second.ended, sleep(20000).then(() => null)]);
+        if (!ended) await stopGroup(second.child);
+        assert.deepEqual(ended, { code: 0, signal: null }, `the start with [${args}] ended\n${second.output()}`);
+        const deadline = Date.now() + 10000;
+        while ((await input.focused()) !== shown && Date.now() < deadline) await sleep(200);
+        assert.equal(await input.focused(), shown, `the start with [${args}] brought the window forward`);
+      }
+    } finally {
+      await stopGroup(other);
     }
 
     assert.deepEqual((await appProcesses()).map((process) => process.pid), [first.pid], "one app process");
