@@ -6,7 +6,7 @@
 import { localPrivacy, type ImportResult, type LocalDocument, type SourceReceipt } from "../../../core/snapshot";
 import { platformTexts, type TextPlatform } from "../../../core/platformTexts";
 import { cutWhole } from "../../../core/textBounds";
-import { EXPORT_DOCUMENT_LIMIT, normalizeText, stableId } from "./conversationExport";
+import { EXPORT_DOCUMENT_LIMIT, normalizeText, plural, stableId } from "./conversationExport";
 import { cleanDiscordText, discordTime } from "./discordText";
 import type { ChannelKind, RawMessage } from "./discordMessages";
 
@@ -45,10 +45,6 @@ export interface DiscordReader {
   // A channel whose files could not be read.
   skipChannel(): void;
   finish(): ImportResult;
-}
-
-function plural(count: number, word: string): string {
-  return count === 1 ? word : `${word}s`;
 }
 
 // Newest first; equal times in the order they arrived, so the same package always keeps the
