@@ -1,4 +1,4 @@
-// The part of sql.js's pure-JavaScript build that the history reader uses.
+// The part of sql.js's pure-JavaScript build that the history reader and its tests use.
 declare module "sql.js/dist/sql-asm.js" {
   export interface SqlStatement {
     step(): boolean;
@@ -8,6 +8,9 @@ declare module "sql.js/dist/sql-asm.js" {
   export interface SqlDatabase {
     prepare(sql: string): SqlStatement;
     close(): void;
+    // For tests that write small histories of their own.
+    run(sql: string, params?: readonly (string | number | null)[]): SqlDatabase;
+    export(): Uint8Array;
   }
   export interface SqlEngine {
     Database: new (bytes?: Uint8Array) => SqlDatabase;
