@@ -12,12 +12,14 @@ export function Choosers({ children }: { children: ReactNode }) {
   const exportInput = useRef<HTMLInputElement>(null);
   const folderInput = useRef<HTMLInputElement>(null);
   const exportFolderInput = useRef<HTMLInputElement>(null);
+  const historyInput = useRef<HTMLInputElement>(null);
 
   const choosers = useMemo(
     () => ({
       chooseExport: () => exportInput.current?.click(),
       chooseExportFolder: () => exportFolderInput.current?.click(),
       choosePhotoFolder: () => folderInput.current?.click(),
+      chooseHistoryFiles: () => historyInput.current?.click(),
     }),
     [],
   );
@@ -42,6 +44,11 @@ export function Choosers({ children }: { children: ReactNode }) {
 
   function onFolder(event: ChangeEvent<HTMLInputElement>) {
     void actions.importPhotoSelection(takeFiles(event));
+  }
+
+  function onHistory(event: ChangeEvent<HTMLInputElement>) {
+    const files = takeFiles(event);
+    if (files.length > 0) void actions.importBrowserHistory(files);
   }
 
   return (
@@ -73,6 +80,8 @@ export function Choosers({ children }: { children: ReactNode }) {
         onChange={onFolder}
         {...folderAttributes}
       />
+      {/* No accept list: Chromium's History has no extension and no media type to match. */}
+      <input ref={historyInput} {...hiddenChooser} data-chooser="history" onChange={onHistory} />
     </ChoosersContext.Provider>
   );
 }

@@ -5,12 +5,14 @@ export interface Choosers {
   chooseExport(): void;
   chooseExportFolder(): void;
   choosePhotoFolder(): void;
+  chooseHistoryFiles(): void;
 }
 
 export const ChoosersContext = createContext<Choosers>({
   chooseExport: () => undefined,
   chooseExportFolder: () => undefined,
   choosePhotoFolder: () => undefined,
+  chooseHistoryFiles: () => undefined,
 });
 
 export function useChoosers(): Choosers {

@@ -8,9 +8,12 @@ import type { Kernel } from "../../store/kernel";
 import { exportSuccessText, exportTexts } from "./importers/conversationExport";
 import { readExportFiles } from "./importers/exportFile";
 import { photoSuccessText, photoTexts, reducePhotoSelection } from "./importers/photoRhythm";
+import { webRhythmTexts } from "./importers/webRhythmTexts";
 
-// fraction is null while the amount of work left is unknown (parsing, reducing).
+// fraction is null while the amount of work left is unknown (parsing, reducing); kind names
+// the card whose import runs.
 export interface ImportProgress {
+  kind: string;
   label: string;
   fraction: number | null;
 }
@@ -31,6 +34,7 @@ export interface SourcesActions {
   confirmForgetAll(): Promise<void>;
   importConversationExport(files: ArrayLike<File>): Promise<void>;
   importPhotoSelection(files: ArrayLike<File>): Promise<void>;
+  importBrowserHistory(files: ArrayLike<File>): Promise<void>;
   showGatedNotice(title: string): void;
 }
 
@@ -60,7 +64,7 @@ export function createSourcesActions(kernel: Kernel): SourcesActions {
     showNotice("warm", exportTexts.reading);
     let result: ImportResult;
     try {
-      update({ importProgress: { label: sourcesTexts.readingProgress, fraction: 0 } });
+      update({ importProgress: { kind: "chatgpt", label: sourcesTexts.readingProgress, fraction: 0 } });
       result = await readExportFiles(
         Array.from(files),
         now(),
@@ -68,8 +72,8 @@ export function createSourcesActions(kernel: Kernel): SourcesActions {
           update({
             importProgress:
               progress.phase === "reading"
-                ? { label: sourcesTexts.readingProgress, fraction: progress.fraction }
-                : { label: sourcesTexts.reducingProgress, fraction: null },
+                ? { kind: "chatgpt", label: sourcesTexts.readingProgress, fraction: progress.fraction }
+                : { kind: "chatgpt", label: sourcesTexts.reducingProgress, fraction: null },
           });
         },
         textPlatform(getState().status),
@@ -96,6 +100,37 @@ export function createSourcesActions(kernel: Kernel): SourcesActions {
       return;
     }
     await kernel.commitChange(began, (current) => mergeImport(current, result, now()), photoSuccessText(result));
+    update({ sampleView: false });
+  }
+
+  // The reader, the domain list and the SQLite engine are fetched only now: together they weigh
+  // more than the rest of the page.
+  async function importBrowserHistory(files: ArrayLike<File>): Promise<void> {
+    if (kernel.refusedWhileLocked()) return;
+    const began = kernel.forgets();
+    showNotice("warm", webRhythmTexts.reducing);
+    let result: ImportResult;
+    let successText: (result: ImportResult) => string;
+    try {
+      update({ importProgress: { kind: "browser_rhythm", label: webRhythmTexts.reading, fraction: 0 } });
+      const importer = await import("./importers/webRhythmImport");
+      successText = importer.webRhythmSuccessText;
+      result = await importer.importBrowserHistory(Array.from(files), now(), (progress) => {
+        update({
+          importProgress: {
+            kind: "browser_rhythm",
+            label: webRhythmTexts.reading,
+            fraction: progress.phase === "reading" ? progress.fraction : null,
+          },
+        });
+      });
+    } catch (failure) {
+      showNotice("error", errorText(failure));
+      return;
+    } finally {
+      update({ importProgress: null });
+    }
+    await kernel.commitChange(began, (current) => mergeImport(current, result, now()), successText(result));
     update({ sampleView: false });
   }
 
@@ -128,6 +163,7 @@ export function createSourcesActions(kernel: Kernel): SourcesActions {
     confirmForgetAll,
     importConversationExport,
     importPhotoSelection,
+    importBrowserHistory,
     showGatedNotice: (title) => showNotice("warm", textsFor(getState().status).gatedNotice(title)),
   };
 }

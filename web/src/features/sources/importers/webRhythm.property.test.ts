@@ -1,8 +1,9 @@
 // @vitest-environment node
 import fc from "fast-check";
 import { describe, expect, it } from "vitest";
+import { webRhythmTexts } from "./webRhythmTexts";
 import { loadSqlEngine } from "./historyDatabase";
-import { reduceBrowserHistory, webRhythmTexts, type HistoryFile, type WebRhythmProgress } from "./webRhythm";
+import { reduceBrowserHistory, type HistoryFile, type WebRhythmProgress } from "./webRhythm";
 import { chromiumHistory, firefoxHistory } from "../../../testing/browserHistories";
 import { expectBoundedResult, expectOwnSentence, ids } from "../../../testing/importerProperties";
 

@@ -1,7 +1,8 @@
 // @vitest-environment node
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { webRhythmTexts } from "./webRhythmTexts";
 import { loadSqlEngine } from "./historyDatabase";
-import { reduceBrowserHistory, webRhythmTexts, WEB_DOMAIN_LIMIT, WEB_MONTH_LIMIT, type HistoryFile } from "./webRhythm";
+import { reduceBrowserHistory, WEB_DOMAIN_LIMIT, WEB_MONTH_LIMIT, type HistoryFile } from "./webRhythm";
 import { chain, chromiumHistory, firefoxHistory, MARKER } from "../../../testing/browserHistories";
 import { createEmptySnapshot, forgetSource, mergeImport } from "../../../core/snapshot";
 

@@ -6,18 +6,11 @@ import { getDomain } from "tldts";
 import { localPrivacy, type ImportResult, type LocalDocument, type SourceReceipt } from "../../../core/snapshot";
 import { isWalMode, readHistoryVisits, type SqlEngine } from "./historyDatabase";
 import { monthKey } from "./photoRhythm";
+import { webRhythmTexts } from "./webRhythmTexts";
 
 export const WEB_RHYTHM_SOURCE_ID = "local-web-rhythm";
 export const WEB_DOMAIN_LIMIT = 240;
 export const WEB_MONTH_LIMIT = 36;
-
-export const webRhythmTexts = {
-  reducing: "Reducing selected browser history locally…",
-  noHistory: "Lioro did not find browser history in that selection.",
-  retention: "Retains visits per domain and month only. URLs, page titles, searches, and paths are discarded.",
-  walMissing:
-    "A Firefox history was picked without its places.sqlite-wal file; the newest visits may be missing. Close Firefox and import again to include them.",
-} as const;
 
 export interface HistoryFile {
   readonly name: string;
