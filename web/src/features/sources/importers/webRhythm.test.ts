@@ -111,12 +111,14 @@ describe("months and bounds", () => {
 describe("picked files", () => {
   const firefox = (wal: boolean) => firefoxHistory(engine, [{ url: "https://www.example.com/", type: 1, time: DECEMBER }], wal);
 
-  it("reads a WAL-mode file and warns when its -wal was not picked", () => {
+  it("reads a WAL-mode file and warns unless an empty -wal was picked beside it", () => {
     const alone = reduceBrowserHistory([file("places.sqlite", firefox(true))], engine, NOW);
     expect(alone.documents).toHaveLength(1);
     expect(alone.warnings).toEqual([webRhythmTexts.walMissing]);
     const withEmptyWal = [file("places.sqlite", firefox(true)), file("places.sqlite-wal", new Uint8Array())];
     expect(reduceBrowserHistory(withEmptyWal, engine, NOW).warnings).toEqual([]);
+    const withPagesInWal = [file("places.sqlite", firefox(true)), file("places.sqlite-wal", new Uint8Array(4096))];
+    expect(reduceBrowserHistory(withPagesInWal, engine, NOW).warnings).toEqual([webRhythmTexts.walMissing]);
     expect(reduceBrowserHistory([file("places.sqlite", firefox(false))], engine, NOW).warnings).toEqual([]);
   });
 
