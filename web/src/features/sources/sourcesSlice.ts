@@ -56,36 +56,45 @@ export function sourcesStart(): SourcesState {
 export function createSourcesActions(kernel: Kernel): SourcesActions {
   const { update, getState, showNotice, now } = kernel;
 
-  // The files are what the user picked: a conversations.json, the shards of one export, its zip,
-  // or every file of its folder. The importer finds the conversations among them.
-  async function importConversationExport(files: ArrayLike<File>): Promise<void> {
+  // A long import shows its progress on the card of its kind and lands whole or not at all.
+  async function importWithProgress(
+    notice: string,
+    read: (show: (progress: ImportProgress) => void) => Promise<{ result: ImportResult; successText: string }>,
+  ): Promise<void> {
     if (kernel.refusedWhileLocked()) return;
     const began = kernel.forgets();
-    showNotice("warm", exportTexts.reading);
-    let result: ImportResult;
+    showNotice("warm", notice);
+    let imported: { result: ImportResult; successText: string };
     try {
-      update({ importProgress: { kind: "chatgpt", label: sourcesTexts.readingProgress, fraction: 0 } });
-      result = await readExportFiles(
-        Array.from(files),
-        now(),
-        (progress) => {
-          update({
-            importProgress:
-              progress.phase === "reading"
-                ? { kind: "chatgpt", label: sourcesTexts.readingProgress, fraction: progress.fraction }
-                : { kind: "chatgpt", label: sourcesTexts.reducingProgress, fraction: null },
-          });
-        },
-        textPlatform(getState().status),
-      );
+      imported = await read((progress) => update({ importProgress: progress }));
     } catch (failure) {
       showNotice("error", errorText(failure));
       return;
     } finally {
       update({ importProgress: null });
     }
-    await kernel.commitChange(began, (current) => mergeImport(current, result, now()), exportSuccessText(result));
+    await kernel.commitChange(began, (current) => mergeImport(current, imported.result, now()), imported.successText);
     update({ sampleView: false });
+  }
+
+  // The files are what the user picked: a conversations.json, the shards of one export, its zip,
+  // or every file of its folder. The importer finds the conversations among them.
+  function importConversationExport(files: ArrayLike<File>): Promise<void> {
+    return importWithProgress(exportTexts.reading, async (show) => {
+      show({ kind: "chatgpt", label: sourcesTexts.readingProgress, fraction: 0 });
+      const result = await readExportFiles(
+        Array.from(files),
+        now(),
+        (progress) =>
+          show(
+            progress.phase === "reading"
+              ? { kind: "chatgpt", label: sourcesTexts.readingProgress, fraction: progress.fraction }
+              : { kind: "chatgpt", label: sourcesTexts.reducingProgress, fraction: null },
+          ),
+        textPlatform(getState().status),
+      );
+      return { result, successText: exportSuccessText(result) };
+    });
   }
 
   async function importPhotoSelection(files: ArrayLike<File>): Promise<void> {
@@ -105,33 +114,16 @@ export function createSourcesActions(kernel: Kernel): SourcesActions {
 
   // The reader, the domain list and the SQLite engine are fetched only now: together they weigh
   // more than the rest of the page.
-  async function importBrowserHistory(files: ArrayLike<File>): Promise<void> {
-    if (kernel.refusedWhileLocked()) return;
-    const began = kernel.forgets();
-    showNotice("warm", webRhythmTexts.reducing);
-    let result: ImportResult;
-    let successText: (result: ImportResult) => string;
-    try {
-      update({ importProgress: { kind: "browser_rhythm", label: webRhythmTexts.reading, fraction: 0 } });
+  function importBrowserHistory(files: ArrayLike<File>): Promise<void> {
+    return importWithProgress(webRhythmTexts.reducing, async (show) => {
+      const reading = (fraction: number | null) => show({ kind: "browser_rhythm", label: webRhythmTexts.reading, fraction });
+      reading(0);
       const importer = await import("./importers/webRhythmImport");
-      successText = importer.webRhythmSuccessText;
-      result = await importer.importBrowserHistory(Array.from(files), now(), (progress) => {
-        update({
-          importProgress: {
-            kind: "browser_rhythm",
-            label: webRhythmTexts.reading,
-            fraction: progress.phase === "reading" ? progress.fraction : null,
-          },
-        });
-      });
-    } catch (failure) {
-      showNotice("error", errorText(failure));
-      return;
-    } finally {
-      update({ importProgress: null });
-    }
-    await kernel.commitChange(began, (current) => mergeImport(current, result, now()), successText(result));
-    update({ sampleView: false });
+      const result = await importer.importBrowserHistory(Array.from(files), now(), (progress) =>
+        reading(progress.phase === "reading" ? progress.fraction : null),
+      );
+      return { result, successText: importer.webRhythmSuccessText(result) };
+    });
   }
 
   async function confirmForgetSource(): Promise<void> {
