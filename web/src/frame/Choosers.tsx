@@ -13,6 +13,7 @@ export function Choosers({ children }: { children: ReactNode }) {
   const folderInput = useRef<HTMLInputElement>(null);
   const exportFolderInput = useRef<HTMLInputElement>(null);
   const discordInput = useRef<HTMLInputElement>(null);
+  const historyInput = useRef<HTMLInputElement>(null);
 
   const choosers = useMemo(
     () => ({
@@ -20,6 +21,7 @@ export function Choosers({ children }: { children: ReactNode }) {
       chooseExportFolder: () => exportFolderInput.current?.click(),
       chooseDiscordPackage: () => discordInput.current?.click(),
       choosePhotoFolder: () => folderInput.current?.click(),
+      chooseHistoryFiles: () => historyInput.current?.click(),
     }),
     [],
   );
@@ -50,6 +52,11 @@ export function Choosers({ children }: { children: ReactNode }) {
 
   function onFolder(event: ChangeEvent<HTMLInputElement>) {
     void actions.importPhotoSelection(takeFiles(event));
+  }
+
+  function onHistory(event: ChangeEvent<HTMLInputElement>) {
+    const files = takeFiles(event);
+    if (files.length > 0) void actions.importBrowserHistory(files);
   }
 
   return (
@@ -88,6 +95,8 @@ export function Choosers({ children }: { children: ReactNode }) {
         onChange={onFolder}
         {...folderAttributes}
       />
+      {/* No accept list: Chromium's History has no extension and no media type to match. */}
+      <input ref={historyInput} {...hiddenChooser} data-chooser="history" onChange={onHistory} />
     </ChoosersContext.Provider>
   );
 }

@@ -21,7 +21,6 @@ function cardControl(card: Element | null): HTMLElement | null {
 
 function landingElement(landing: Landing): HTMLElement | null {
   if (landing.to === "heading") return document.getElementById(screenHeadingId);
-  if (landing.to === "importCard") return cardControl(document.querySelector("article[data-source-action='export']"));
   const cards = Array.from(document.querySelectorAll("article[data-source-kind]"));
   return cardControl(cards.find((card) => card.getAttribute("data-source-kind") === landing.kind) ?? null);
 }

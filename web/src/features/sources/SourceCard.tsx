@@ -1,4 +1,4 @@
-import { Check, ChevronRight, FileArchive, FileJson, FolderHeart, FolderOpen, Lock } from "lucide-react";
+import { Check, ChevronRight, FileArchive, FileJson, FolderHeart, FolderOpen, History, Lock } from "lucide-react";
 import type { SourceReceipt } from "../../core/snapshot";
 import { groupedNumber } from "../../ui/format";
 import { usePageActions, usePageSelector } from "../../store/pageContext";
@@ -32,6 +32,7 @@ export function SourceCard({ entry, receipt }: SourceCardProps) {
         <Lock size={13} aria-hidden="true" />
         <span>{receipt ? receipt.privacy.retentionSummary : entry.retention}</span>
       </div>
+      {entry.help && !receipt ? <p className="source-help">{entry.help}</p> : null}
       <div className="source-actions">
         {receipt ? <ConnectedActions receipt={receipt} /> : <InviteAction entry={entry} />}
       </div>
@@ -111,6 +112,14 @@ function InviteAction({ entry }: { entry: CatalogueEntry }) {
       <button type="button" className="primary-card-action" onClick={choosers.chooseDiscordPackage}>
         <FileArchive size={14} aria-hidden="true" />
         Choose package.zip
+      </button>
+    );
+  }
+  if (entry.action === "history") {
+    return (
+      <button type="button" className="primary-card-action" onClick={choosers.chooseHistoryFiles}>
+        <History size={14} aria-hidden="true" />
+        Choose history files
       </button>
     );
   }

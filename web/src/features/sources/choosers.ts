@@ -6,6 +6,7 @@ export interface Choosers {
   chooseExportFolder(): void;
   chooseDiscordPackage(): void;
   choosePhotoFolder(): void;
+  chooseHistoryFiles(): void;
 }
 
 export const ChoosersContext = createContext<Choosers>({
@@ -13,6 +14,7 @@ export const ChoosersContext = createContext<Choosers>({
   chooseExportFolder: () => undefined,
   chooseDiscordPackage: () => undefined,
   choosePhotoFolder: () => undefined,
+  chooseHistoryFiles: () => undefined,
 });
 
 export function useChoosers(): Choosers {

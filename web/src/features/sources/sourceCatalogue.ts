@@ -1,7 +1,7 @@
 import { BookHeart, Globe, Image, Laptop, MessageCircleHeart, MessagesSquare, type LucideIcon } from "lucide-react";
 
 // What a card offers while nothing of its kind has been invited.
-export type SourceAction = "export" | "discord" | "photos" | "gated";
+export type SourceAction = "export" | "discord" | "photos" | "history" | "gated";
 
 export interface CatalogueEntry {
   kind: string;
@@ -10,6 +10,8 @@ export interface CatalogueEntry {
   promise: string;
   retention: string;
   action: SourceAction;
+  // Where to find what the card asks for, when that is not obvious.
+  help?: string;
 }
 
 export const sourceCatalogue: readonly CatalogueEntry[] = [
@@ -35,7 +37,11 @@ export const sourceCatalogue: readonly CatalogueEntry[] = [
     title: "Web rhythm",
     promise: "Reduce Edge, Chrome, Brave, and Firefox history to domain-level rhythm.",
     retention: "No full URLs, page titles, searches, or private-window activity.",
-    action: "gated",
+    action: "history",
+    help:
+      "Chrome, Chromium, Brave, Edge and Vivaldi keep a file named History in ~/.config/<browser>/Default/ (or Profile 1, …); " +
+      "Firefox keeps places.sqlite in ~/.mozilla/firefox/<profile>/ or ~/.config/mozilla/firefox/<profile>/. " +
+      "Press Ctrl+H in the chooser to see hidden folders.",
   },
   {
     kind: "photos",

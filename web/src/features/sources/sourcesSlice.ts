@@ -10,9 +10,10 @@ import { discordSuccessText, discordTexts } from "./importers/discordPackage";
 import { readPickedFiles } from "./importers/exportFile";
 import type { Importer } from "./importers/workerProtocol";
 import { photoSuccessText, photoTexts, reducePhotoSelection } from "./importers/photoRhythm";
+import { webRhythmTexts } from "./importers/webRhythmTexts";
 
-// fraction is null while the amount of work left is unknown (parsing, reducing). The card of
-// the source kind being read shows it.
+// fraction is null while the amount of work left is unknown (parsing, reducing); kind names
+// the card whose import runs.
 export interface ImportProgress {
   kind: string;
   label: string;
@@ -36,6 +37,7 @@ export interface SourcesActions {
   importConversationExport(files: ArrayLike<File>): Promise<void>;
   importDiscordPackage(files: ArrayLike<File>): Promise<void>;
   importPhotoSelection(files: ArrayLike<File>): Promise<void>;
+  importBrowserHistory(files: ArrayLike<File>): Promise<void>;
   showGatedNotice(title: string): void;
 }
 
@@ -80,39 +82,48 @@ export function sourcesStart(): SourcesState {
 export function createSourcesActions(kernel: Kernel): SourcesActions {
   const { update, getState, showNotice, now } = kernel;
 
-  // The files are what the user picked: a conversations.json, the shards of one export, its zip,
-  // or every file of its folder; a Discord package's zip or its folder. The importer finds what
-  // it reads among them.
-  async function importPicked(importer: Importer, files: ArrayLike<File>): Promise<void> {
+  // A long import shows its progress on the card of its kind and lands whole or not at all.
+  async function importWithProgress(
+    notice: string,
+    read: (show: (progress: ImportProgress) => void) => Promise<{ result: ImportResult; successText: string }>,
+  ): Promise<void> {
     if (kernel.refusedWhileLocked()) return;
-    const texts = pickedImports[importer];
     const began = kernel.forgets();
-    showNotice("warm", texts.notice);
-    let result: ImportResult;
+    showNotice("warm", notice);
+    let imported: { result: ImportResult; successText: string };
     try {
-      update({ importProgress: { kind: texts.kind, label: texts.reading, fraction: 0 } });
-      result = await readPickedFiles(
-        importer,
-        Array.from(files),
-        now(),
-        (progress) => {
-          update({
-            importProgress:
-              progress.phase === "reading"
-                ? { kind: texts.kind, label: texts.reading, fraction: progress.fraction }
-                : { kind: texts.kind, label: texts.reducing, fraction: null },
-          });
-        },
-        textPlatform(getState().status),
-      );
+      imported = await read((progress) => update({ importProgress: progress }));
     } catch (failure) {
       showNotice("error", errorText(failure));
       return;
     } finally {
       update({ importProgress: null });
     }
-    await kernel.commitChange(began, (current) => mergeImport(current, result, now()), texts.success(result));
+    await kernel.commitChange(began, (current) => mergeImport(current, imported.result, now()), imported.successText);
     update({ sampleView: false });
+  }
+
+  // The files are what the user picked: a conversations.json, the shards of one export, its zip,
+  // or every file of its folder; a Discord package's zip or its folder. The importer finds what
+  // it reads among them.
+  function importPicked(importer: Importer, files: ArrayLike<File>): Promise<void> {
+    const texts = pickedImports[importer];
+    return importWithProgress(texts.notice, async (show) => {
+      show({ kind: texts.kind, label: texts.reading, fraction: 0 });
+      const result = await readPickedFiles(
+        importer,
+        Array.from(files),
+        now(),
+        (progress) =>
+          show(
+            progress.phase === "reading"
+              ? { kind: texts.kind, label: texts.reading, fraction: progress.fraction }
+              : { kind: texts.kind, label: texts.reducing, fraction: null },
+          ),
+        textPlatform(getState().status),
+      );
+      return { result, successText: texts.success(result) };
+    });
   }
 
   async function importPhotoSelection(files: ArrayLike<File>): Promise<void> {
@@ -128,6 +139,20 @@ export function createSourcesActions(kernel: Kernel): SourcesActions {
     }
     await kernel.commitChange(began, (current) => mergeImport(current, result, now()), photoSuccessText(result));
     update({ sampleView: false });
+  }
+
+  // The reader, the domain list and the SQLite engine are fetched only now: together they weigh
+  // more than the rest of the page.
+  function importBrowserHistory(files: ArrayLike<File>): Promise<void> {
+    return importWithProgress(webRhythmTexts.reducing, async (show) => {
+      const reading = (fraction: number | null) => show({ kind: "browser_rhythm", label: webRhythmTexts.reading, fraction });
+      reading(0);
+      const importer = await import("./importers/webRhythmImport");
+      const result = await importer.importBrowserHistory(Array.from(files), now(), (progress) =>
+        reading(progress.phase === "reading" ? progress.fraction : null),
+      );
+      return { result, successText: importer.webRhythmSuccessText(result) };
+    });
   }
 
   async function confirmForgetSource(): Promise<void> {
@@ -160,6 +185,7 @@ export function createSourcesActions(kernel: Kernel): SourcesActions {
     importConversationExport: (files) => importPicked("export", files),
     importDiscordPackage: (files) => importPicked("discord", files),
     importPhotoSelection,
+    importBrowserHistory,
     showGatedNotice: (title) => showNotice("warm", textsFor(getState().status).gatedNotice(title)),
   };
 }

@@ -1,0 +1,13 @@
+// The web rhythm importer's own sentences, apart from the reader so that the page can say them
+// before the reader and its SQLite engine are fetched.
+
+export const webRhythmTexts = {
+  reducing: "Reducing selected browser history locally…",
+  reading: "Reading browser history locally…",
+  noHistory: "Lioro did not find browser history in that selection.",
+  retention: "Retains visits per domain and month only. URLs, page titles, searches, and paths are discarded.",
+  // A -wal file that holds pages cannot be applied to a copy read in the page, so a picked one
+  // that is not empty earns this sentence too.
+  walMissing:
+    "The newest visits may be missing: the browser keeps them in a -wal file beside its history until it closes. Close the browser and pick its history again, with that file if it is there.",
+} as const;
