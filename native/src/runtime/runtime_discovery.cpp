@@ -42,7 +42,7 @@ Result<json::Value> platform_status(const AppHandle& app, const RuntimeSettings&
         {"os", facts.os},
         {"windows", facts.windows},
         {"persistenceAvailable", facts.persistence_available},
-        {"encryptionMode", facts.encryption_mode},
+        {"encryptionMode", encryption_mode(app)},
         {"networkAccess", "frontend_blocked_backend_loopback_only"},
         {"sidecarFound", executable || tag.has_value()},
         {"modelConfigured", sidecar_model || tag.has_value()},
