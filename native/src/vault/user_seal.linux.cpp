@@ -201,11 +201,13 @@ Status UserSeal::protect(std::string_view plaintext, std::string& out, const Str
             key_file_moved_ = read_key(*file, on_disk) == 0 &&
                               sodium_memcmp(on_disk.bytes.data(), key.bytes.data(), key.bytes.size()) == 0;
         }
-    } else if (bool locked = false; head.kind == VaultHead::Kind::none) {
+    } else if (head.kind == VaultHead::Kind::none) {
+        // A new vault: its key goes to the login keyring where a default collection answers,
+        // unlocked through the system's prompt if need be; to the key file where none does.
+        bool locked = false;
         auto answer = keyring_.default_collection(locked);
+        if (answer == KeyringAnswer::ok && locked) answer = keyring_.unlock_default_collection();
         if (answer == KeyringAnswer::ok) {
-            if (locked) answer = keyring_.unlock_default_collection();
-            if (answer != KeyringAnswer::ok) return protect_failure(keyring_code(answer));
             randombytes_buf(key.bytes.data(), key.bytes.size());
             randombytes_buf(id.data(), id.size());
             if (auto code = keep_in_keyring(keyring_, id, key); code != 0) return protect_failure(static_cast<SealCode>(code));
@@ -214,7 +216,7 @@ Status UserSeal::protect(std::string_view plaintext, std::string& out, const Str
             return protect_failure(keyring_code(answer));
         }
     }
-    if (!in_keyring && head.kind != VaultHead::Kind::keyring) {
+    if (!in_keyring) {
         auto file = key_file();
         if (!file) return protect_failure(SealCode::key_folder_unresolved);
         std::uint32_t code = read_key(*file, key);
