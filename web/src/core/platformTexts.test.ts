@@ -4,7 +4,7 @@ import { fileURLToPath } from "node:url";
 import { describe, expect, it } from "vitest";
 import { platformTexts, textPlatform, textsFor, type PlatformTexts, type TextPlatform } from "./platformTexts";
 import { previewStatus } from "./platformStatus";
-import { readyStatus } from "./testing";
+import { readyStatus } from "../testing/records";
 
 // Every text as one string per line, the gated notice shown for one title.
 function lines(texts: PlatformTexts): string[] {
