@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
-#include "lib/dispatcher.h"
+#include "app/dispatcher.h"
 #include "runtime/local_prompt.h"
 #include "vault/snapshot_contract.h"
 #include "vault/vault_store.h"

@@ -13,9 +13,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "lib/dispatcher.h"
+#include "app/dispatcher.h"
 #include "support/kept_answer.h"
-#include "vault_fixture.h"
+#include "vault/vault_fixture.h"
 
 namespace halvora::vault {
 namespace {

@@ -1,5 +1,5 @@
-// The two command-line programs of this folder, run as real processes: halvora-invoke and the
-// build tool that embeds the front end.
+// The two command-line programs, run as real processes: halvora-invoke (src/invoke) and the
+// build tool that embeds the front end (tools/embed_assets.cpp).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>

@@ -1,4 +1,4 @@
-#include "stand_in_folder.h"
+#include "shell_core/stand_in_folder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -9,9 +9,9 @@
 
 #include <simdjson.h>
 
-#include "app_handle.h"
-#include "json.h"
-#include "result.h"
+#include "lib/app_handle.h"
+#include "lib/json.h"
+#include "lib/result.h"
 
 namespace halvora {
 

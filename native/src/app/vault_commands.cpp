@@ -1,4 +1,4 @@
-#include "vault/vault_commands.h"
+#include "app/vault_commands.h"
 
 #include "vault/vault_store.h"
 

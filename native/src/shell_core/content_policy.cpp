@@ -1,4 +1,4 @@
-#include "content_policy.h"
+#include "shell_core/content_policy.h"
 
 namespace halvora::content_policy {
 

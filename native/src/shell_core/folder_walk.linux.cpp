@@ -1,4 +1,4 @@
-#include "folder_walk.h"
+#include "shell_core/folder_walk.h"
 
 #include <sys/stat.h>
 

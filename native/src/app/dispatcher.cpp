@@ -1,12 +1,12 @@
-#include "dispatcher.h"
+#include "app/dispatcher.h"
 
 #include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
 
-#include "runtime/runtime_commands.h"
-#include "vault/vault_commands.h"
+#include "app/runtime_commands.h"
+#include "app/vault_commands.h"
 
 namespace halvora {
 namespace {

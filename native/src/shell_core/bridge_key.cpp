@@ -1,4 +1,4 @@
-#include "bridge_key.h"
+#include "shell_core/bridge_key.h"
 
 #include <array>
 #include <cstdlib>

@@ -1,5 +1,6 @@
 #pragma once
-// The two runtime commands: what this PC offers, and one reply from the local model.
+// The two runtime commands as the command table calls them: what this PC offers, and one reply
+// from the local model, each with the product's own runtime settings.
 #include <string>
 
 #include "lib/app_handle.h"

@@ -1,4 +1,4 @@
-#include "runtime/runtime_commands.h"
+#include "app/runtime_commands.h"
 
 #include "runtime/local_prompt.h"
 #include "runtime/runtime_discovery.h"

@@ -1,4 +1,4 @@
-#include "zoom_steps.h"
+#include "shell_core/zoom_steps.h"
 
 #include <iterator>
 

@@ -1,7 +1,8 @@
 #pragma once
-// The three vault commands. Within one process they rely on never running at once (the
-// dispatcher runs them on the main thread, one after another); saves and forgets from other
-// processes (a second window) wait for the data folder's lock.
+// The three vault commands as the command table calls them: the vault store's operations
+// (vault/vault_store.h) on the real file system. Within one process they rely on never running
+// at once (the dispatcher runs them on the main thread, one after another); saves and forgets
+// from other processes (a second window) wait for the data folder's lock.
 #include <string>
 
 #include <simdjson.h>

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/dispatcher.h"
+#include "app/dispatcher.h"
 
 namespace halvora {
 namespace {

@@ -1,8 +1,8 @@
-#include "assets.h"
+#include "shell_core/assets.h"
 
 #include <algorithm>
 
-#include "content_policy.h"
+#include "shell_core/content_policy.h"
 
 namespace halvora::assets {
 namespace {
