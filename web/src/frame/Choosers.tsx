@@ -12,11 +12,13 @@ export function Choosers({ children }: { children: ReactNode }) {
   const exportInput = useRef<HTMLInputElement>(null);
   const folderInput = useRef<HTMLInputElement>(null);
   const exportFolderInput = useRef<HTMLInputElement>(null);
+  const discordInput = useRef<HTMLInputElement>(null);
 
   const choosers = useMemo(
     () => ({
       chooseExport: () => exportInput.current?.click(),
       chooseExportFolder: () => exportFolderInput.current?.click(),
+      chooseDiscordPackage: () => discordInput.current?.click(),
       choosePhotoFolder: () => folderInput.current?.click(),
     }),
     [],
@@ -38,6 +40,12 @@ export function Choosers({ children }: { children: ReactNode }) {
   // Empty folders still go on: each importer has its own word for a choice that holds nothing.
   function onExportFolder(event: ChangeEvent<HTMLInputElement>) {
     void actions.importConversationExport(takeFiles(event));
+  }
+
+  // The package as Discord sends it: one zip.
+  function onDiscord(event: ChangeEvent<HTMLInputElement>) {
+    const files = takeFiles(event);
+    if (files.length > 0) void actions.importDiscordPackage(files);
   }
 
   function onFolder(event: ChangeEvent<HTMLInputElement>) {
@@ -62,6 +70,13 @@ export function Choosers({ children }: { children: ReactNode }) {
         data-chooser="export-folder"
         onChange={onExportFolder}
         {...folderAttributes}
+      />
+      <input
+        ref={discordInput}
+        {...hiddenChooser}
+        accept="application/zip,.zip"
+        data-chooser="discord"
+        onChange={onDiscord}
       />
       {/* The desktop shell cannot see webkitdirectory; a folder's own media type in the accept
           list is how it knows to offer a folder chooser and walk the folder. */}

@@ -9,6 +9,7 @@ import { doc, person, readyStatus as readyStatusOf, receipt, snapshotOf } from "
 import { sourcesTexts } from "../features/sources/sourcesSlice";
 import { kernelTexts, type PageStore } from "../store/kernel";
 import { createPageStore } from "./pageStore";
+import { packageZip } from "../testing/discordPackages";
 
 const pageTexts = { ...kernelTexts, ...sourcesTexts };
 
@@ -312,6 +313,24 @@ describe("imports through the page", () => {
     expect(state.notice).toMatchObject({ tone: "safe", text: "2 user-authored messages came home. Nothing was uploaded." });
     expect(state).toMatchObject({ sampleView: false, importProgress: null });
     expect(state.vault.documents.map((d) => d.body)).toEqual(["one", "two"]);
+  });
+
+  it("a Discord package comes home beside the export, and is forgotten alone", async () => {
+    ({ store } = await startedWith(snapshotOf()));
+    await store.actions.importConversationExport([exportFile(["one"])]);
+    const progress: string[] = [];
+    store.subscribe(() => {
+      const { importProgress } = store.getState();
+      if (importProgress) progress.push(`${importProgress.kind}:${importProgress.fraction}`);
+    });
+    const channel = { id: "100000000000000001", type: "DM", messages: [{ timestamp: "2024-01-01 00:00:00", contents: "hello there" }] };
+    await store.actions.importDiscordPackage([packageZip("title-2025", [channel])]);
+    expect(progress).toContain("discord:1");
+    expect(store.getState().notice).toMatchObject({ tone: "safe", text: "1 messages you sent came home. Nothing was uploaded." });
+    expect(store.getState().vault.sources.map((s) => s.kind)).toEqual(["chatgpt", "discord"]);
+    store.actions.askToForgetSource("local-discord");
+    await store.actions.confirmForgetSource();
+    expect(store.getState().vault.documents.map((d) => d.body)).toEqual(["one"]);
   });
 
   it.each([

@@ -59,7 +59,7 @@ export function createChatActions(kernel: Kernel): ChatActions {
       return;
     }
     try {
-      const reply = await kernel.client.runLocalPrompt(message, contextDigest(getState().vault.documents));
+      const reply = await kernel.client.runLocalPrompt(message, contextDigest(getState().vault.documents, message));
       appendTurn("lioro", reply);
     } catch (failure) {
       appendTurn("lioro", errorText(failure));

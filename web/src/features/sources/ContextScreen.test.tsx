@@ -26,8 +26,8 @@ const storedSources = [
   { id: "local-photos", kind: "photos", summary: { text: "odd" }, state: "connected", documentCount: "many", privacy },
 ];
 
-async function renderContext() {
-  const snapshot = { ...createEmptySnapshot(new Date()), sources: storedSources };
+async function renderContext(sources: unknown[] = storedSources) {
+  const snapshot = { ...createEmptySnapshot(new Date()), sources };
   const store = await startedStore({ snapshot });
   const { container } = render(
     <PageStoreContext.Provider value={store}>
@@ -42,6 +42,7 @@ async function renderContext() {
       summary: article?.querySelector("h3 + p")?.textContent,
       retention: article?.querySelector(".retention")?.textContent,
       count: article?.querySelector(".record-count")?.textContent,
+      button: article?.querySelector("button")?.textContent,
     };
   };
   return { container, card };
@@ -55,12 +56,39 @@ describe("the Context screen with stored receipts", () => {
       summary: "1234 bounded user-authored messages retained locally.",
       retention: "Only bounded text.",
       count: `${(1234).toLocaleString()} local records`,
+      button: "Disconnect & forget",
     });
     expect(container.querySelector(".nav-item .badge")?.textContent).toBe("1");
   });
 
   it("shows a receipt with odd-typed fields as far as it reads instead of failing the page", async () => {
     const { card } = await renderContext();
-    expect(card("Photo rhythm")).toEqual({ state: "Local only", summary: "", retention: "", count: "0 local records" });
+    expect(card("Photo rhythm")).toEqual({ state: "Local only", summary: "", retention: "", count: "0 local records", button: "Disconnect & forget" });
+  });
+});
+
+describe("the Discord card", () => {
+  const gatedFaces = (card: (title: string) => { state?: string | null; button?: string | null }) =>
+    ["Email & calendar", "App rhythm"].map((title) => [card(title).state, card(title).button]);
+
+  it("invites the package while no Discord receipt is stored; the other gates stay", async () => {
+    const { card } = await renderContext([]);
+    expect(card("Discord")).toMatchObject({ state: "Not connected", button: "Choose package.zip" });
+    expect(gatedFaces(card)).toEqual([
+      ["Finish on PC", "See PC gate"],
+      ["Finish on PC", "See PC gate"],
+    ]);
+  });
+
+  it("shows the connected face once a receipt of its kind is stored", async () => {
+    const discord = { ...storedSources[0], id: "local-discord", kind: "discord", summary: "3 bounded sent messages retained locally.", documentCount: 3 };
+    const { card } = await renderContext([discord]);
+    expect(card("Discord")).toEqual({
+      state: "Local only",
+      summary: "3 bounded sent messages retained locally.",
+      retention: "Only bounded text.",
+      count: "3 local records",
+      button: "Disconnect & forget",
+    });
   });
 });

@@ -1,4 +1,4 @@
-import { Check, ChevronRight, FileJson, FolderHeart, FolderOpen, Lock } from "lucide-react";
+import { Check, ChevronRight, FileArchive, FileJson, FolderHeart, FolderOpen, Lock } from "lucide-react";
 import type { SourceReceipt } from "../../core/snapshot";
 import { groupedNumber } from "../../ui/format";
 import { usePageActions, usePageSelector } from "../../store/pageContext";
@@ -76,7 +76,7 @@ function InviteAction({ entry }: { entry: CatalogueEntry }) {
       </button>
     );
   }
-  if (entry.action === "export" && importProgress) {
+  if (importProgress?.kind === entry.kind) {
     // The notice above already says what is read, once; focus rests on the bar while it fills.
     return (
       <div className="import-progress">
@@ -104,6 +104,14 @@ function InviteAction({ entry }: { entry: CatalogueEntry }) {
           Choose export folder
         </button>
       </>
+    );
+  }
+  if (entry.action === "discord") {
+    return (
+      <button type="button" className="primary-card-action" onClick={choosers.chooseDiscordPackage}>
+        <FileArchive size={14} aria-hidden="true" />
+        Choose package.zip
+      </button>
     );
   }
   return (

@@ -4,12 +4,14 @@ import { createContext, useContext } from "react";
 export interface Choosers {
   chooseExport(): void;
   chooseExportFolder(): void;
+  chooseDiscordPackage(): void;
   choosePhotoFolder(): void;
 }
 
 export const ChoosersContext = createContext<Choosers>({
   chooseExport: () => undefined,
   chooseExportFolder: () => undefined,
+  chooseDiscordPackage: () => undefined,
   choosePhotoFolder: () => undefined,
 });
 

@@ -1,7 +1,7 @@
 import { BookHeart, Globe, Image, Laptop, MessageCircleHeart, MessagesSquare, type LucideIcon } from "lucide-react";
 
 // What a card offers while nothing of its kind has been invited.
-export type SourceAction = "export" | "photos" | "gated";
+export type SourceAction = "export" | "discord" | "photos" | "gated";
 
 export interface CatalogueEntry {
   kind: string;
@@ -27,7 +27,7 @@ export const sourceCatalogue: readonly CatalogueEntry[] = [
     title: "Discord",
     promise: "Index sent-side messages from an export after Lioro can identify your account safely.",
     retention: "Incoming messages, attachments, links, and identifiers stay out.",
-    action: "gated",
+    action: "discord",
   },
   {
     kind: "browser_rhythm",

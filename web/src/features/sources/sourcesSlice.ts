@@ -6,11 +6,15 @@ import { textPlatform, textsFor } from "../../core/platformTexts";
 import { forgetSource, mergeImport, type ImportResult } from "../../core/snapshot";
 import type { Kernel } from "../../store/kernel";
 import { exportSuccessText, exportTexts } from "./importers/conversationExport";
-import { readExportFiles } from "./importers/exportFile";
+import { discordSuccessText, discordTexts } from "./importers/discordPackage";
+import { readPickedFiles } from "./importers/exportFile";
+import type { Importer } from "./importers/workerProtocol";
 import { photoSuccessText, photoTexts, reducePhotoSelection } from "./importers/photoRhythm";
 
-// fraction is null while the amount of work left is unknown (parsing, reducing).
+// fraction is null while the amount of work left is unknown (parsing, reducing). The card of
+// the source kind being read shows it.
 export interface ImportProgress {
+  kind: string;
   label: string;
   fraction: number | null;
 }
@@ -30,6 +34,7 @@ export interface SourcesActions {
   closeForgetAll(): void;
   confirmForgetAll(): Promise<void>;
   importConversationExport(files: ArrayLike<File>): Promise<void>;
+  importDiscordPackage(files: ArrayLike<File>): Promise<void>;
   importPhotoSelection(files: ArrayLike<File>): Promise<void>;
   showGatedNotice(title: string): void;
 }
@@ -43,7 +48,30 @@ export const sourcesTexts = {
   sourceForgotten: "That source and its derived local documents were forgotten.",
   readingProgress: "Reading that export locally…",
   reducingProgress: "Keeping only what you wrote…",
+  readingPackageProgress: "Reading that Discord package locally…",
+  reducingPackageProgress: "Keeping only what you sent…",
 } as const;
+
+// What each reader of picked files says while it runs and once it is done.
+const pickedImports: Record<
+  Importer,
+  { kind: string; notice: string; reading: string; reducing: string; success: (result: ImportResult) => string }
+> = {
+  export: {
+    kind: "chatgpt",
+    notice: exportTexts.reading,
+    reading: sourcesTexts.readingProgress,
+    reducing: sourcesTexts.reducingProgress,
+    success: exportSuccessText,
+  },
+  discord: {
+    kind: "discord",
+    notice: discordTexts.reading,
+    reading: sourcesTexts.readingPackageProgress,
+    reducing: sourcesTexts.reducingPackageProgress,
+    success: discordSuccessText,
+  },
+};
 
 export function sourcesStart(): SourcesState {
   return { sourceAwaitingForget: null, forgettingSource: false, forgetAllOpen: false, importProgress: null };
@@ -53,23 +81,26 @@ export function createSourcesActions(kernel: Kernel): SourcesActions {
   const { update, getState, showNotice, now } = kernel;
 
   // The files are what the user picked: a conversations.json, the shards of one export, its zip,
-  // or every file of its folder. The importer finds the conversations among them.
-  async function importConversationExport(files: ArrayLike<File>): Promise<void> {
+  // or every file of its folder; a Discord package's zip or its folder. The importer finds what
+  // it reads among them.
+  async function importPicked(importer: Importer, files: ArrayLike<File>): Promise<void> {
     if (kernel.refusedWhileLocked()) return;
+    const texts = pickedImports[importer];
     const began = kernel.forgets();
-    showNotice("warm", exportTexts.reading);
+    showNotice("warm", texts.notice);
     let result: ImportResult;
     try {
-      update({ importProgress: { label: sourcesTexts.readingProgress, fraction: 0 } });
-      result = await readExportFiles(
+      update({ importProgress: { kind: texts.kind, label: texts.reading, fraction: 0 } });
+      result = await readPickedFiles(
+        importer,
         Array.from(files),
         now(),
         (progress) => {
           update({
             importProgress:
               progress.phase === "reading"
-                ? { label: sourcesTexts.readingProgress, fraction: progress.fraction }
-                : { label: sourcesTexts.reducingProgress, fraction: null },
+                ? { kind: texts.kind, label: texts.reading, fraction: progress.fraction }
+                : { kind: texts.kind, label: texts.reducing, fraction: null },
           });
         },
         textPlatform(getState().status),
@@ -80,7 +111,7 @@ export function createSourcesActions(kernel: Kernel): SourcesActions {
     } finally {
       update({ importProgress: null });
     }
-    await kernel.commitChange(began, (current) => mergeImport(current, result, now()), exportSuccessText(result));
+    await kernel.commitChange(began, (current) => mergeImport(current, result, now()), texts.success(result));
     update({ sampleView: false });
   }
 
@@ -126,7 +157,8 @@ export function createSourcesActions(kernel: Kernel): SourcesActions {
     openForgetAll: () => update({ forgetAllOpen: true }),
     closeForgetAll: () => update({ forgetAllOpen: false }),
     confirmForgetAll,
-    importConversationExport,
+    importConversationExport: (files) => importPicked("export", files),
+    importDiscordPackage: (files) => importPicked("discord", files),
     importPhotoSelection,
     showGatedNotice: (title) => showNotice("warm", textsFor(getState().status).gatedNotice(title)),
   };

@@ -12,7 +12,7 @@ import {
   toIsoTime,
 } from "./conversationExport";
 import { importExportFiles } from "./exportImport";
-import { readExportFiles } from "./exportFile";
+import { readPickedFiles } from "./exportFile";
 import { platformTexts } from "../../../core/platformTexts";
 import { createEmptySnapshot, isSnapshotValid, mergeImport } from "../../../core/snapshot";
 
@@ -263,7 +263,7 @@ describe("reading the picked file", () => {
           return (e as Error).message;
         }
       })();
-      await expect(readExportFiles([new File([text], "c.json")], NOW, () => {})).rejects.toThrow(parserMessage);
+      await expect(readPickedFiles("export", [new File([text], "c.json")], NOW, () => {})).rejects.toThrow(parserMessage);
     }
   });
 
@@ -278,10 +278,10 @@ describe("reading the picked file", () => {
       return { file, reads: () => reads };
     };
     const atLimit = sized(limit);
-    await expect(readExportFiles([atLimit.file], NOW, () => {})).resolves.toMatchObject({ source: { documentCount: 1 } });
+    await expect(readPickedFiles("export", [atLimit.file], NOW, () => {})).resolves.toMatchObject({ source: { documentCount: 1 } });
     expect(atLimit.reads()).toBeGreaterThan(0);
     const over = sized(limit + 1);
-    await expect(readExportFiles([over.file], NOW, () => {})).rejects.toThrow(exportTexts.tooLarge);
+    await expect(readPickedFiles("export", [over.file], NOW, () => {})).rejects.toThrow(exportTexts.tooLarge);
     expect(over.reads()).toBe(0);
   });
 });
@@ -308,7 +308,7 @@ describe.skipIf(!haveFixtures)("real ChatGPT exports", () => {
 
   it.each(Object.entries(expected))("%s holds %i user messages", async (name, count) => {
     const file = new File([readFileSync(path.join(fixtures, name))], name, { type: "application/json" });
-    const reading = readExportFiles([file], NOW, () => {});
+    const reading = readPickedFiles("export", [file], NOW, () => {});
     if (count === 0) {
       await expect(reading).rejects.toThrow(exportTexts.noUserMessages);
       return;

@@ -132,7 +132,7 @@ function mappingNodes(mapping: JsonObject): unknown[] {
   return [...numbered, ...named].map((name) => mapping[name]);
 }
 
-function plural(count: number, word: string): string {
+export function plural(count: number, word: string): string {
   return count === 1 ? word : `${word}s`;
 }
 

@@ -1,8 +1,10 @@
-// Runs an export import in a module worker so the page stays responsive; where workers are
-// missing (jsdom) or the worker cannot start, the same steps run on the page's thread.
+// Runs an import of picked files (an export, a Discord package) in a module worker so the page
+// stays responsive; where workers are missing (jsdom) or the worker cannot start, the same
+// steps run on the page's thread.
 
-import { importExportFiles, type ExportProgress } from "./exportImport";
-import type { WorkerReply, WorkerRequest } from "./workerProtocol";
+import type { ExportProgress } from "./exportImport";
+import { importFiles } from "./importFiles";
+import type { Importer, WorkerReply, WorkerRequest } from "./workerProtocol";
 import type { ImportResult } from "../../../core/snapshot";
 import type { TextPlatform } from "../../../core/platformTexts";
 import { CLIENT_TEXTS } from "../../../core/client";
@@ -12,6 +14,7 @@ export type { ExportProgress } from "./exportImport";
 class WorkerUnavailable extends Error {}
 
 function importInWorker(
+  importer: Importer,
   files: readonly File[],
   now: Date,
   onProgress: (progress: ExportProgress) => void,
@@ -53,14 +56,15 @@ function importInWorker(
       finish();
       reject(heardFrom ? new Error(CLIENT_TEXTS.snag) : new WorkerUnavailable());
     };
-    const request: WorkerRequest = { files, now: now.toISOString(), platform };
+    const request: WorkerRequest = { importer, files, now: now.toISOString(), platform };
     worker.postMessage(request);
   });
 }
 
 // The files are handed over as picked (a File crosses to the worker without a copy); the
-// worker finds the conversations among them and refuses an oversized one before reading it.
-export async function readExportFiles(
+// worker finds what it reads among them and refuses an oversized part before reading it.
+export async function readPickedFiles(
+  importer: Importer,
   files: readonly File[],
   now: Date,
   onProgress: (progress: ExportProgress) => void,
@@ -68,10 +72,10 @@ export async function readExportFiles(
 ): Promise<ImportResult> {
   if (typeof Worker === "function") {
     try {
-      return await importInWorker(files, now, onProgress, platform);
+      return await importInWorker(importer, files, now, onProgress, platform);
     } catch (failure) {
       if (!(failure instanceof WorkerUnavailable)) throw failure;
     }
   }
-  return importExportFiles(files, now, onProgress, platform);
+  return importFiles(importer, files, now, onProgress, platform);
 }

@@ -9,6 +9,18 @@ import type { ImportResult } from "../../../core/snapshot";
 
 export type ExportProgress = { phase: "reading"; fraction: number } | { phase: "reducing" };
 
+// Reports bytes read out of `total` as a rising fraction. One step per percent is all a
+// progress bar can show; more only costs re-renders.
+export function readingProgress(total: number, onProgress: (progress: ExportProgress) => void): (bytes: number) => void {
+  let shown = -1;
+  return (bytes) => {
+    const fraction = total > 0 ? Math.min(bytes / total, 1) : 1;
+    if (fraction <= shown || (fraction < 1 && fraction - shown < 0.01)) return;
+    shown = fraction;
+    onProgress({ phase: "reading", fraction });
+  };
+}
+
 // A parse failure surfaces the JSON reader's own message. The text lives only in this frame,
 // so its hundreds of megabytes can be collected while the parsed value is reduced.
 function parseJson(text: string): unknown {
@@ -55,15 +67,8 @@ export async function importExportFiles(
 ): Promise<ImportResult> {
   const parts = await findExportParts(files);
   const total = parts.reduce((sum, part) => sum + part.size, 0);
-  // Progress covers the whole export. One step per percent is all a progress bar can show;
-  // more only costs re-renders.
-  let shown = -1;
-  const reportRead = (bytes: number) => {
-    const fraction = total > 0 ? Math.min(bytes / total, 1) : 1;
-    if (fraction < 1 && fraction - shown < 0.01) return;
-    shown = fraction;
-    onProgress({ phase: "reading", fraction });
-  };
+  // Progress covers the whole export.
+  const reportRead = readingProgress(total, onProgress);
   const reader = createExportReader(now, platform);
   let readBefore = 0;
   for (const part of parts) {

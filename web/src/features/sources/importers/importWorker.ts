@@ -1,7 +1,7 @@
-// Finds, reads, parses and reduces an export off the page's thread: JSON.parse of 150 MB
-// blocks for seconds, and only the small import result comes back.
+// Finds, reads, parses and reduces an export or a Discord package off the page's thread:
+// JSON.parse of 150 MB blocks for seconds, and only the small import result comes back.
 
-import { importExportFiles } from "./exportImport";
+import { importFiles } from "./importFiles";
 import type { WorkerReply, WorkerRequest } from "./workerProtocol";
 
 const scope = self as unknown as {
@@ -11,9 +11,10 @@ const scope = self as unknown as {
 };
 
 scope.onmessage = async (event) => {
-  const { files, now, platform } = event.data;
+  const { importer, files, now, platform } = event.data;
   try {
-    const result = await importExportFiles(
+    const result = await importFiles(
+      importer,
       files,
       new Date(now),
       (progress) => scope.postMessage({ type: "progress", progress }),

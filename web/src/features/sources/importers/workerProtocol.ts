@@ -2,7 +2,11 @@ import type { TextPlatform } from "../../../core/platformTexts";
 import type { ImportResult } from "../../../core/snapshot";
 import type { ExportProgress } from "./exportImport";
 
+// Which reader the worker runs over the picked files.
+export type Importer = "export" | "discord";
+
 export interface WorkerRequest {
+  importer: Importer;
   files: readonly File[];
   now: string;
   platform: TextPlatform;
