@@ -19,7 +19,8 @@ using namespace halvora::vault;
 namespace {
 
 std::string open_failure(SealCode code) {
-    return "The current-user seal could not open the vault (error " +
+    const std::string hint(keyring_hint(code));
+    return "The current-user seal could not open the vault" + (hint.empty() ? "" : ": " + hint) + " (error " +
            std::to_string(static_cast<unsigned>(code)) + ").";
 }
 const std::string unknown_envelope = "Lioro found a vault with an unknown encryption envelope.";
@@ -45,7 +46,9 @@ Folders& folders() {
 }
 
 const UserSeal& seal() {
-    static const UserSeal made(folders().app, system_file_system(), folders().root / "data" / "vault.bin");
+    // The key file's seal: a fuzzer never asks the session's login keyring.
+    static const UserSeal made(folders().app, system_file_system(), folders().root / "data" / "vault.bin",
+                               no_keyring());
     return made;
 }
 
@@ -53,6 +56,10 @@ std::string expected_refusal(std::string_view file) {
     if (!file.starts_with(envelope_header)) return unknown_envelope;
     std::string_view blob = file.substr(envelope_header.size());
     if (blob.size() < seal_overhead) return open_failure(SealCode::blob_too_short);
+    // A keyring blob asks the keyring for its key, and none answers here.
+    if (static_cast<unsigned char>(blob[0]) == keyring_seal_version)
+        return blob.size() < keyring_seal_overhead ? open_failure(SealCode::blob_too_short)
+                                                   : open_failure(SealCode::keyring_unavailable);
     if (static_cast<unsigned char>(blob[0]) != seal_version) return open_failure(SealCode::blob_unknown_version);
     return open_failure(SealCode::blob_rejected);
 }

@@ -16,6 +16,9 @@ struct PlatformFacts {
 
 inline constexpr PlatformFacts windows_facts{"windows", true, true, "windows_dpapi_current_user", "llama-cli.exe"};
 inline constexpr PlatformFacts linux_facts{"linux", false, true, "linux_user_key_xchacha20poly1305", "llama-cli"};
+// On Linux the vault key lives in the login keyring where one answers; `encryption_mode` above is
+// then the key file's mode, and this one the keyring's (app/runtime_commands.cpp picks one).
+inline constexpr std::string_view linux_keyring_encryption_mode = "linux_login_keyring_xchacha20poly1305";
 
 const PlatformFacts& platform_facts();
 

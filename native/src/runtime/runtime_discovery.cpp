@@ -20,7 +20,8 @@ bool sidecar_file_present(const std::filesystem::path& path) {
     return std::filesystem::is_regular_file(path, error);
 }
 
-Result<json::Value> platform_status(const AppHandle& app, const RuntimeSettings& settings) {
+Result<json::Value> platform_status(const AppHandle& app, const RuntimeSettings& settings,
+                                    std::string_view encryption_mode) {
     auto sidecar = locate_runtime(app);
     if (!sidecar) return sidecar.failure();
 
@@ -42,7 +43,7 @@ Result<json::Value> platform_status(const AppHandle& app, const RuntimeSettings&
         {"os", facts.os},
         {"windows", facts.windows},
         {"persistenceAvailable", facts.persistence_available},
-        {"encryptionMode", facts.encryption_mode},
+        {"encryptionMode", encryption_mode.empty() ? facts.encryption_mode : encryption_mode},
         {"networkAccess", "frontend_blocked_backend_loopback_only"},
         {"sidecarFound", executable || tag.has_value()},
         {"modelConfigured", sidecar_model || tag.has_value()},

@@ -27,6 +27,8 @@ bool sidecar_file_present(const std::filesystem::path& path);
 
 // The nine members in their fixed order. Fails only when the data directory is unresolved;
 // an Ollama failure leaves the record to the sidecar alone.
-Result<json::Value> platform_status(const AppHandle& app, const RuntimeSettings& settings);
+// `encryption_mode` names the vault's protection in force; empty, the platform's own constant.
+Result<json::Value> platform_status(const AppHandle& app, const RuntimeSettings& settings,
+                                    std::string_view encryption_mode = {});
 
 }  // namespace halvora::runtime

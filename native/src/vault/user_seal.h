@@ -1,8 +1,10 @@
 #pragma once
 // The current user's seal over the vault plaintext: only this account can open what it seals.
-// On Windows it is DPAPI (user_seal.win32.cpp); on Linux XChaCha20-Poly1305 under a key file
-// only this account can read (user_seal.linux.cpp, key_file_seal.h). Never interactive; every
-// failure carries a numeric code in the seal's sentences.
+// On Windows it is DPAPI (user_seal.win32.cpp); on Linux XChaCha20-Poly1305 under a key kept in
+// the user's login keyring, or, where no keyring answers, in a key file only this account can
+// read (user_seal.linux.cpp, key_file_seal.h, login_keyring.h). DPAPI is never interactive; on
+// Linux a locked login keyring may show the system's unlock prompt. Every failure carries a
+// numeric code in the seal's sentences.
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -11,14 +13,22 @@
 #include "lib/app_handle.h"
 #include "lib/result.h"
 #include "vault/file_system.h"
+#include "vault/login_keyring.h"
 
 namespace halvora::vault {
 
 class UserSeal {
 public:
-    // On Linux `vault_file` is consulted only to refuse making a key while a vault exists; the
-    // Windows seal needs neither it nor the folders.
-    UserSeal(const AppHandle& app, FileSystem& fs, std::filesystem::path vault_file);
+    // On Linux `vault_file` tells which key seals the vault in place (its blob's version and key
+    // id), and a key is never made while a vault exists; the Windows seal needs neither it, nor
+    // the folders, nor a keyring.
+    UserSeal(const AppHandle& app, FileSystem& fs, std::filesystem::path vault_file,
+             LoginKeyring& keyring = system_keyring());
+
+    // What protects the vault: the one in place, or where there is none, the one a save would
+    // use now. Never prompts.
+    enum class Protection { windows_dpapi, key_file, login_keyring };
+    Protection protection() const;
 
     // Takes a stretch of final bytes; false when it cannot, which stops the seal.
     using Stretch = std::function<bool(std::string_view)>;
@@ -34,10 +44,18 @@ public:
     // the plaintext (or nothing, wiped, when it does not open).
     Status unprotect_in_place(std::string& bytes, std::size_t blob_start) const;
 
+    // Once what protect sealed is durably in place: a key file whose key has moved into the
+    // login keyring (the vault now names the keyring's key) is removed. False when it could not
+    // be; the vault opens all the same, and the next save tries again.
+    bool after_replace() const;
+
 private:
     const AppHandle& app_;
     FileSystem& fs_;
     std::filesystem::path vault_file_;
+    LoginKeyring& keyring_;
+    // Set by protect when it sealed with the keyring's copy of the key file's key.
+    mutable bool key_file_moved_ = false;
 };
 
 }  // namespace halvora::vault

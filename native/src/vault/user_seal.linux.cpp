@@ -11,19 +11,22 @@
 
 #include "lib/platform_texts.h"
 #include "vault/key_file_seal.h"
+#include "vault/login_keyring.h"
+#include "vault/vault_envelope.h"
 #include "vault/xchacha20poly1305_steps.h"
 
 namespace halvora::vault {
 namespace {
 
-// Wiped when it goes out of scope, so no copy of the key outlives the call.
-struct Key {
-    std::array<unsigned char, key_bytes> bytes{};
-    ~Key() { sodium_memzero(bytes.data(), bytes.size()); }
-};
+using Key = VaultKey;
 
 Failure with_code(std::string_view sentence, SealCode code) {
-    return fail(std::string(sentence) + " (error " + std::to_string(static_cast<std::uint32_t>(code)) + ").");
+    std::string text(sentence);
+    if (auto hint = keyring_hint(code); !hint.empty()) {
+        text += ": ";
+        text += hint;
+    }
+    return fail(text + " (error " + std::to_string(static_cast<std::uint32_t>(code)) + ").");
 }
 
 Failure protect_failure(SealCode code) {
@@ -32,6 +35,19 @@ Failure protect_failure(SealCode code) {
 
 Failure open_failure(SealCode code) {
     return with_code(platform_texts::configured.seal_open_failed, code);
+}
+
+SealCode keyring_code(KeyringAnswer answer) {
+    switch (answer) {
+        case KeyringAnswer::no_keyring: return SealCode::keyring_unavailable;
+        case KeyringAnswer::locked: return SealCode::keyring_locked;
+        case KeyringAnswer::missing: return SealCode::keyring_key_missing;
+        case KeyringAnswer::timed_out: return SealCode::keyring_timed_out;
+        case KeyringAnswer::wrong_length: return SealCode::keyring_key_wrong_length;
+        case KeyringAnswer::ok:
+        case KeyringAnswer::failed: break;
+    }
+    return SealCode::keyring_failed;
 }
 
 // A SealCode, or 0 when the key was read.
@@ -64,11 +80,6 @@ std::uint32_t read_key(const std::filesystem::path& file, Key& key) {
     return 0;
 }
 
-bool vault_file_exists(const std::filesystem::path& vault_file) {
-    struct stat info;
-    return ::stat(vault_file.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 std::uint32_t make_key(FileSystem& fs, const std::filesystem::path& folder, const std::filesystem::path& file,
                        Key& key) {
     if (!fs.create_private_directories(folder)) return static_cast<std::uint32_t>(SealCode::key_folder_not_created);
@@ -99,40 +110,146 @@ constexpr std::size_t sealed_stretch_bytes = 1 << 20;
 constexpr std::size_t opened_stretch_bytes = 64 << 10;
 static_assert(sealed_stretch_bytes % Cipher::block_bytes == 0 && opened_stretch_bytes % Cipher::block_bytes == 0);
 
+// What the vault in place says of its key, from its first bytes.
+struct VaultHead {
+    enum class Kind { none, key_file, keyring, other } kind = Kind::none;
+    KeyId id{};
+};
+
+VaultHead read_vault_head(const std::filesystem::path& vault_file) {
+    VaultHead head;
+    struct stat info;
+    if (::stat(vault_file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return head;
+    head.kind = VaultHead::Kind::other;
+    int fd = ::open(vault_file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return head;
+    std::array<char, 14 + 1 + keyring_key_id_bytes> bytes{};
+    ssize_t got;
+    do got = ::pread(fd, bytes.data(), bytes.size(), 0);
+    while (got < 0 && errno == EINTR);
+    ::close(fd);
+    const std::size_t header = envelope_header.size();
+    if (got < static_cast<ssize_t>(header + 1) || std::string_view(bytes.data(), header) != envelope_header) return head;
+    const auto version = static_cast<unsigned char>(bytes[header]);
+    if (version == seal_version) {
+        head.kind = VaultHead::Kind::key_file;
+    } else if (version == keyring_seal_version && got == static_cast<ssize_t>(bytes.size())) {
+        head.kind = VaultHead::Kind::keyring;
+        std::memcpy(head.id.data(), bytes.data() + header + 1, head.id.size());
+    }
+    return head;
+}
+
+// Stores the key under its id, reads it back and compares: a SealCode, or 0 when the keyring
+// holds exactly this key. Never prompts.
+std::uint32_t keep_in_keyring(LoginKeyring& keyring, const KeyId& id, const Key& key) {
+    if (auto stored = keyring.store(id, key); stored != KeyringAnswer::ok)
+        return static_cast<std::uint32_t>(keyring_code(stored));
+    Key back;
+    if (auto read = keyring.lookup(id, back, /*may_prompt=*/false); read != KeyringAnswer::ok)
+        return static_cast<std::uint32_t>(keyring_code(read));
+    if (sodium_memcmp(back.bytes.data(), key.bytes.data(), key.bytes.size()) != 0)
+        return static_cast<std::uint32_t>(SealCode::keyring_key_mismatch);
+    return 0;
+}
+
 }  // namespace
 
-UserSeal::UserSeal(const AppHandle& app, FileSystem& fs, std::filesystem::path vault_file)
-    : app_(app), fs_(fs), vault_file_(std::move(vault_file)) {}
+UserSeal::UserSeal(const AppHandle& app, FileSystem& fs, std::filesystem::path vault_file, LoginKeyring& keyring)
+    : app_(app), fs_(fs), vault_file_(std::move(vault_file)), keyring_(keyring) {}
+
+UserSeal::Protection UserSeal::protection() const {
+    switch (read_vault_head(vault_file_).kind) {
+        case VaultHead::Kind::keyring: return Protection::login_keyring;
+        case VaultHead::Kind::key_file:
+        case VaultHead::Kind::other: return Protection::key_file;
+        case VaultHead::Kind::none: break;
+    }
+    // No vault yet: where a default collection answers, the first save keeps its key there.
+    bool locked = false;
+    return keyring_.default_collection(locked) == KeyringAnswer::ok ? Protection::login_keyring : Protection::key_file;
+}
 
 Status UserSeal::protect(std::string_view plaintext, std::string& out, const Stretch& ready) const {
+    key_file_moved_ = false;
     if (!crypto_ready()) return protect_failure(SealCode::crypto_unavailable);
-    if (plaintext.size() > out.max_size() - out.size() - seal_overhead ||
+    if (plaintext.size() > out.max_size() - out.size() - keyring_seal_overhead ||
         plaintext.size() > crypto_aead_chacha20poly1305_ietf_MESSAGEBYTES_MAX)  // the inner cipher's bound
         return protect_failure(SealCode::plaintext_too_large);
-    auto folder = app_.config_dir();
-    if (!folder) return protect_failure(SealCode::key_folder_unresolved);
-    auto file = *folder / key_file_name;
 
+    // Which key: the vault in place decides, and a new vault goes to the login keyring where a
+    // default collection answers. Reading never guesses, and neither does this.
     Key key;
-    std::uint32_t code = read_key(file, key);
-    if (code == static_cast<std::uint32_t>(SealCode::key_missing)) {
-        if (vault_file_exists(vault_file_)) return protect_failure(SealCode::key_withheld_vault_exists);
-        code = make_key(fs_, *folder, file, key);
+    KeyId id{};
+    bool in_keyring = false;
+    const VaultHead head = read_vault_head(vault_file_);
+    auto key_file = [&]() -> Result<std::filesystem::path> {
+        auto folder = app_.config_dir();
+        if (!folder) return fail("");
+        return *folder / key_file_name;
+    };
+    if (head.kind == VaultHead::Kind::keyring) {
+        // Its own key or nothing: never a new key, never a save over it.
+        if (auto found = keyring_.lookup(head.id, key, /*may_prompt=*/true); found != KeyringAnswer::ok)
+            return protect_failure(keyring_code(found));
+        id = head.id;
+        in_keyring = true;
+        // A key file left by a move that stopped before its last step goes once it is seen to
+        // hold this very key.
+        if (auto file = key_file()) {
+            Key on_disk;
+            key_file_moved_ = read_key(*file, on_disk) == 0 &&
+                              sodium_memcmp(on_disk.bytes.data(), key.bytes.data(), key.bytes.size()) == 0;
+        }
+    } else if (head.kind == VaultHead::Kind::none) {
+        // A new vault: its key goes to the login keyring where a default collection answers,
+        // unlocked through the system's prompt if need be; to the key file where none does.
+        bool locked = false;
+        auto answer = keyring_.default_collection(locked);
+        if (answer == KeyringAnswer::ok && locked) answer = keyring_.unlock_default_collection();
+        if (answer == KeyringAnswer::ok) {
+            randombytes_buf(key.bytes.data(), key.bytes.size());
+            randombytes_buf(id.data(), id.size());
+            if (auto code = keep_in_keyring(keyring_, id, key); code != 0) return protect_failure(static_cast<SealCode>(code));
+            in_keyring = true;
+        } else if (answer != KeyringAnswer::no_keyring) {
+            return protect_failure(keyring_code(answer));
+        }
     }
-    if (code != 0) return protect_failure(static_cast<SealCode>(code));
+    if (!in_keyring) {
+        auto file = key_file();
+        if (!file) return protect_failure(SealCode::key_folder_unresolved);
+        std::uint32_t code = read_key(*file, key);
+        if (code == static_cast<std::uint32_t>(SealCode::key_missing)) {
+            if (head.kind != VaultHead::Kind::none) return protect_failure(SealCode::key_withheld_vault_exists);
+            code = make_key(fs_, file->parent_path(), *file, key);
+        }
+        if (code != 0) return protect_failure(static_cast<SealCode>(code));
+        // A key-file vault moves into an unlocked login keyring at its save: the same key, read
+        // back before it is used. No prompt for it; a move that fails keeps the key file.
+        bool locked = true;
+        if (head.kind == VaultHead::Kind::key_file && keyring_.default_collection(locked) == KeyringAnswer::ok &&
+            !locked) {
+            randombytes_buf(id.data(), id.size());
+            if (keep_in_keyring(keyring_, id, key) == 0) in_keyring = key_file_moved_ = true;
+        }
+    }
 
     // Handed on in stretches, the blob is sealed into one stretch's room at a time: the file's
     // bytes never lie whole in memory, and each stretch is still in the cache when written.
+    const std::size_t head_bytes = in_keyring ? 1 + id.size() : 1;
     const std::size_t stretch = ready ? sealed_stretch_bytes : plaintext.size();
     std::size_t start = out.size();
-    out.resize(start + seal_overhead + std::min(plaintext.size(), stretch));
+    out.resize(start + seal_overhead + (head_bytes - 1) + std::min(plaintext.size(), stretch));
     auto* buffer = reinterpret_cast<unsigned char*>(out.data());
     unsigned char* blob = buffer + start;
-    blob[0] = seal_version;
-    unsigned char* nonce = blob + 1;
+    blob[0] = in_keyring ? keyring_seal_version : seal_version;
+    if (in_keyring) std::memcpy(blob + 1, id.data(), id.size());
+    unsigned char* nonce = blob + head_bytes;
     randombytes_buf(nonce, Cipher::nonce_bytes);
-    // The version byte is authenticated too, so a blob cannot be passed off as another version.
-    Cipher cipher(nonce, key.bytes.data(), blob, 1);
+    // The version byte (and the key id) are authenticated too, so a blob cannot be passed off
+    // as another version or as sealed under another key.
+    Cipher cipher(nonce, key.bytes.data(), blob, head_bytes);
     unsigned char* at = nonce + Cipher::nonce_bytes;
     auto hand_over = [&] { return ready(std::string_view(out.data(), static_cast<std::size_t>(at - buffer))); };
     const auto* message = reinterpret_cast<const unsigned char*>(plaintext.data());
@@ -150,6 +267,16 @@ Status UserSeal::protect(std::string_view plaintext, std::string& out, const Str
     return done();
 }
 
+bool UserSeal::after_replace() const {
+    if (!key_file_moved_) return true;
+    auto folder = app_.config_dir();
+    if (!folder) return false;
+    // The vault in place names the keyring's key: the file's copy is no longer needed, and a
+    // copy of the home folder should carry no key.
+    bool removed = fs_.remove(*folder / key_file_name) || errno == ENOENT;
+    return fs_.sync_directory(*folder) && removed;
+}
+
 Status UserSeal::unprotect(std::string_view blob, std::string& out) const {
     out.assign(blob);
     return unprotect_in_place(out, 0);
@@ -164,19 +291,32 @@ Status UserSeal::unprotect_in_place(std::string& bytes, std::size_t blob_start) 
     if (!crypto_ready()) return refuse(SealCode::crypto_unavailable);
     if (bytes.size() < blob_start || bytes.size() - blob_start < seal_overhead) return refuse(SealCode::blob_too_short);
     auto* blob = reinterpret_cast<unsigned char*>(bytes.data() + blob_start);
-    if (blob[0] != seal_version) return refuse(SealCode::blob_unknown_version);
-    auto folder = app_.config_dir();
-    if (!folder) return refuse(SealCode::key_folder_unresolved);
 
+    // The version byte says which key: the key file's, or the keyring's key of the id after it.
     Key key;
-    if (std::uint32_t code = read_key(*folder / key_file_name, key); code != 0)
-        return refuse(static_cast<SealCode>(code));
+    std::size_t head_bytes = 1;
+    if (blob[0] == seal_version) {
+        auto folder = app_.config_dir();
+        if (!folder) return refuse(SealCode::key_folder_unresolved);
+        if (std::uint32_t code = read_key(*folder / key_file_name, key); code != 0)
+            return refuse(static_cast<SealCode>(code));
+    } else if (blob[0] == keyring_seal_version) {
+        if (bytes.size() - blob_start < keyring_seal_overhead) return refuse(SealCode::blob_too_short);
+        KeyId id;
+        std::memcpy(id.data(), blob + 1, id.size());
+        if (auto found = keyring_.lookup(id, key, /*may_prompt=*/true); found != KeyringAnswer::ok)
+            return refuse(keyring_code(found));
+        head_bytes += id.size();
+    } else {
+        return refuse(SealCode::blob_unknown_version);
+    }
 
     // Each stretch is opened where it lies and moved to the front while still in the cache.
-    const std::size_t size = bytes.size() - blob_start - seal_overhead;
+    const std::size_t size = bytes.size() - blob_start - seal_overhead - (head_bytes - 1);
     auto* opened = reinterpret_cast<unsigned char*>(bytes.data());
-    unsigned char* sealed = blob + 1 + Cipher::nonce_bytes;
-    Cipher cipher(blob + 1, key.bytes.data(), blob, 1);
+    unsigned char* nonce = blob + head_bytes;
+    unsigned char* sealed = nonce + Cipher::nonce_bytes;
+    Cipher cipher(nonce, key.bytes.data(), blob, head_bytes);
     for (std::size_t offset = 0; offset < size; offset += opened_stretch_bytes) {
         std::size_t stretch = std::min(opened_stretch_bytes, size - offset);
         cipher.open(sealed + offset, sealed + offset, stretch);

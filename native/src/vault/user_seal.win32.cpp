@@ -39,8 +39,13 @@ DATA_BLOB input_blob(const char* bytes, std::size_t size) {
 
 }  // namespace
 
-UserSeal::UserSeal(const AppHandle& app, FileSystem& fs, std::filesystem::path vault_file)
-    : app_(app), fs_(fs), vault_file_(std::move(vault_file)) {}
+UserSeal::UserSeal(const AppHandle& app, FileSystem& fs, std::filesystem::path vault_file, LoginKeyring& keyring)
+    : app_(app), fs_(fs), vault_file_(std::move(vault_file)), keyring_(keyring) {}
+
+UserSeal::Protection UserSeal::protection() const { return Protection::windows_dpapi; }
+
+// DPAPI keeps the key: there is no key file to move.
+bool UserSeal::after_replace() const { return true; }
 
 // Bound to the current user (no CRYPTPROTECT_LOCAL_MACHINE), with no description, no entropy
 // and no prompt: the program holds no secret of its own.

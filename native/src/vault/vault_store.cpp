@@ -71,7 +71,7 @@ Result<std::filesystem::path> vault_path(const AppHandle& app) {
     return *directory / vault_file_name;
 }
 
-Result<std::string> load_vault(const AppHandle& app, FileSystem& fs) {
+Result<std::string> load_vault(const AppHandle& app, FileSystem& fs, LoginKeyring& keyring) {
     auto path = vault_path(app);
     if (!path) return path.failure();
     if (!names_regular_file(*path)) return std::string("null");
@@ -87,7 +87,7 @@ Result<std::string> load_vault(const AppHandle& app, FileSystem& fs) {
         return fail(std::move(message));
     };
     if (!fs.read_all(*path, plaintext)) return refuse("Lioro could not read the encrypted vault.");
-    if (auto opened = open_envelope_in_place(UserSeal(app, fs, *path), plaintext); !opened)
+    if (auto opened = open_envelope_in_place(UserSeal(app, fs, *path, keyring), plaintext); !opened)
         return refuse(opened.message());
     if (plaintext.size() > max_plaintext_bytes) return refuse("The decrypted local vault exceeded Lioro's size limit.");
 
@@ -98,7 +98,7 @@ Result<std::string> load_vault(const AppHandle& app, FileSystem& fs) {
     return plaintext;
 }
 
-Status save_vault(const AppHandle& app, FileSystem& fs, simdjson::dom::element snapshot) {
+Status save_vault(const AppHandle& app, FileSystem& fs, simdjson::dom::element snapshot, LoginKeyring& keyring) {
     if (auto valid = validate_snapshot(snapshot); !valid) return valid;
 
     Scratch& buffers = scratch();
@@ -126,12 +126,18 @@ Status save_vault(const AppHandle& app, FileSystem& fs, simdjson::dom::element s
     // Each sealed stretch is written while the next is sealed, so that the disk is mostly done
     // when the file is flushed. A seal that fails does so before its first byte, no file made.
     Status sealed = done();
+    const UserSeal seal(app, fs, *path, keyring);
     auto outcome = durable_replace(fs, directory / temporary_vault_file_name, *path, [&](const ByteWriter& write) {
-        sealed = seal_envelope(UserSeal(app, fs, *path), buffers.plaintext, buffers.file_bytes, write);
+        sealed = seal_envelope(seal, buffers.plaintext, buffers.file_bytes, write);
         return static_cast<bool>(sealed);
     });
     switch (outcome) {
-        case ReplaceOutcome::done: return done();
+        case ReplaceOutcome::done:
+            // Only now, with the vault naming the keyring's key durably in place, may a key file
+            // whose key moved there go. Failing that, the save still stands: the next one
+            // tries again.
+            seal.after_replace();
+            return done();
         case ReplaceOutcome::not_filled: return sealed;
         case ReplaceOutcome::not_written: return fail("Lioro could not write the encrypted vault update.");
         case ReplaceOutcome::target_in_the_way: return fail("Lioro could not replace the previous encrypted vault.");

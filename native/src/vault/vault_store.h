@@ -11,6 +11,7 @@
 #include "lib/app_handle.h"
 #include "lib/result.h"
 #include "vault/file_system.h"
+#include "vault/login_keyring.h"
 
 namespace halvora::vault {
 
@@ -20,9 +21,11 @@ inline constexpr std::size_t max_plaintext_bytes = 12 * 1024 * 1024;  // "12 MB"
 
 Result<std::filesystem::path> vault_path(const AppHandle& app);
 
-// As the commands, with the file system given (tests pass one that fails or stops on cue).
-Result<std::string> load_vault(const AppHandle& app, FileSystem& fs);
-Status save_vault(const AppHandle& app, FileSystem& fs, simdjson::dom::element snapshot);
+// As the commands, with the file system and the login keyring given (tests pass ones that fail
+// or stop on cue).
+Result<std::string> load_vault(const AppHandle& app, FileSystem& fs, LoginKeyring& keyring = system_keyring());
+Status save_vault(const AppHandle& app, FileSystem& fs, simdjson::dom::element snapshot,
+                  LoginKeyring& keyring = system_keyring());
 Status forget_vault(const AppHandle& app, FileSystem& fs);
 
 }  // namespace halvora::vault

@@ -60,7 +60,7 @@ TEST(ConcurrentSaves, ASaveReportedDoneIsNeverLostAndNeitherFails) {
             ASSERT_TRUE(WIFEXITED(status)) << "round " << round;
             done[i] = WEXITSTATUS(status) == 0;
         }
-        auto loaded = load_vault(folders.app, system_file_system());
+        auto loaded = load_vault(folders.app, system_file_system(), no_keyring());
         bool kept = loaded && ((done[0] && *loaded == snapshots[0]) || (done[1] && *loaded == snapshots[1]));
         if (!kept) {
             ++lost;

@@ -28,7 +28,8 @@ std::string protect_message(SealCode code) {
 
 struct Sealed {
     TempFolders folders;
-    UserSeal seal{folders.app, system_file_system(), folders.vault_file()};
+    // The key file's seal: keyring_seal_test.linux.cpp covers the keyring's.
+    UserSeal seal{folders.app, system_file_system(), folders.vault_file(), no_keyring()};
 
     std::string file_for(std::string_view plaintext) {
         std::string bytes;
@@ -66,11 +67,15 @@ TEST(VaultEnvelope, DamagedOrForeignFilesAreRefusedWithTheirSentence) {
     std::string version_two = good;
     version_two[12] = '2';
     std::string unknown_blob_version = good;
-    unknown_blob_version[14] = 2;
+    unknown_blob_version[14] = 3;
+    // Version 2 names a key in the login keyring, with its 16-byte key id after the byte.
+    std::string keyring_version = good;
+    keyring_version[14] = 2;
+    std::string keyring_version_long = keyring_version + std::string(16, 'k');
 
     TempFolders other_user;
     std::string foreign;
-    ASSERT_TRUE(seal_envelope(UserSeal(other_user.app, system_file_system(), other_user.vault_file()), "{}", foreign));
+    ASSERT_TRUE(seal_envelope(UserSeal(other_user.app, system_file_system(), other_user.vault_file(), no_keyring()), "{}", foreign));
 
     struct Case {
         std::string name, bytes, expected;
@@ -83,6 +88,11 @@ TEST(VaultEnvelope, DamagedOrForeignFilesAreRefusedWithTheirSentence) {
         {"header only: empty blob", header, open_message(SealCode::blob_too_short)},
         {"blob shorter than its overhead", good.substr(0, 14 + seal_overhead - 1), open_message(SealCode::blob_too_short)},
         {"unknown blob version", unknown_blob_version, open_message(SealCode::blob_unknown_version)},
+        {"keyring version, too short for its key id", keyring_version, open_message(SealCode::blob_too_short)},
+        {"keyring version, and no keyring",
+         keyring_version_long,
+         "The current-user seal could not open the vault: it is sealed in a login keyring, and none answers in this "
+         "session (error 17)."},
         {"bit flipped in the nonce", flipped(20), open_message(SealCode::blob_rejected)},
         {"bit flipped in the ciphertext", flipped(14 + 25), open_message(SealCode::blob_rejected)},
         {"bit flipped in the tag", flipped(good.size() - 1), open_message(SealCode::blob_rejected)},
@@ -96,7 +106,7 @@ TEST(VaultEnvelope, AWrongHeaderNeverReachesTheSealOrItsKey) {
     // With no key at all, the seal would answer with its own code: the header sentence shows
     // it was never asked.
     TempFolders folders;
-    UserSeal seal(folders.app, system_file_system(), folders.vault_file());
+    UserSeal seal(folders.app, system_file_system(), folders.vault_file(), no_keyring());
     std::string plaintext;
     EXPECT_EQ(open_envelope(seal, "LIORO-DPAPI-2" + std::string(1, '\0') + std::string(60, 'x'), plaintext).message(),
               unknown_envelope);
@@ -174,7 +184,7 @@ TEST(VaultKey, UnsafeOrDamagedKeyFilesAreRefusedWithTheirOwnCode) {
 TEST(VaultKey, IsNeverMadeWhileAVaultFileExists) {
     TempFolders folders;
     testing::write_file(folders.vault_file(), "an older vault whose key is gone");
-    UserSeal seal(folders.app, system_file_system(), folders.vault_file());
+    UserSeal seal(folders.app, system_file_system(), folders.vault_file(), no_keyring());
     std::string bytes;
     EXPECT_EQ(seal_envelope(seal, "{}", bytes).message(), protect_message(SealCode::key_withheld_vault_exists));
     EXPECT_FALSE(std::filesystem::exists(folders.key_file()));
@@ -184,7 +194,7 @@ TEST(VaultKey, IsNeverMadeWhileAVaultFileExists) {
 TEST(VaultKey, ALeftOverTemporaryKeyDoesNotBlockMakingOne) {
     TempFolders folders;
     testing::write_file(folders.key_file().string() + ".tmp", "half a key");
-    UserSeal seal(folders.app, system_file_system(), folders.vault_file());
+    UserSeal seal(folders.app, system_file_system(), folders.vault_file(), no_keyring());
     std::string bytes;
     EXPECT_TRUE(seal_envelope(seal, "{}", bytes));
     EXPECT_EQ(std::filesystem::file_size(folders.key_file()), 32u);

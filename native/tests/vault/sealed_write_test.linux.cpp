@@ -46,7 +46,7 @@ TEST(XChaCha20Poly1305Steps, GivesTheOneShotSealsBytesHoweverTheMessageIsCut) {
 
 TEST(SealedWrite, HandsTheFileOnInStretchesThatOpenWholeAndStopsWhenTheWriterRefuses) {
     TempFolders folders;
-    UserSeal seal(folders.app, system_file_system(), folders.vault_file());
+    UserSeal seal(folders.app, system_file_system(), folders.vault_file(), no_keyring());
     const std::string plaintext((5 << 20) / 2, 'x');  // two whole stretches and a part
     std::string bytes, handed;
     int stretches = 0;
@@ -99,11 +99,11 @@ TEST(SealedWrite, AVaultIsOpenedWhereItWasReadAndRefusedWhenDamaged) {
     const std::string stored =
         testing::stored_form(testing::valid_snapshot(R"("note":")" + std::string(200'000, 'n') + "\""));
     std::string file;
-    ASSERT_TRUE(seal_envelope(UserSeal(folders.app, system_file_system(), folders.vault_file()), stored, file));
+    ASSERT_TRUE(seal_envelope(UserSeal(folders.app, system_file_system(), folders.vault_file(), no_keyring()), stored, file));
     const std::size_t blob = envelope_header.size();
     auto load_from = [&](std::string bytes) {
         testing::write_file(folders.vault_file(), bytes);
-        auto loaded = load_vault(folders.app, system_file_system());
+        auto loaded = load_vault(folders.app, system_file_system(), no_keyring());
         return loaded ? *loaded : loaded.message();
     };
     auto with_byte_flipped = [&](std::size_t at) {

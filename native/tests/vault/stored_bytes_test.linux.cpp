@@ -82,7 +82,7 @@ TEST(StoredBytes, TheSavedTextIsTheCompactFormEarlierBuildsWroteUnderTheSameEnve
     EXPECT_EQ(stored.size(), 47682u);
     EXPECT_EQ(sha256_hex(stored), "7575114435b09bd55aad2cba05e6e86c0c6ea466cab7edd2412ca1af75ff9f93");
     EXPECT_EQ(read_file(folders.vault_file()).size(), envelope_header.size() + seal_overhead + stored.size());
-    auto loaded = load_vault(folders.app, system_file_system());
+    auto loaded = load_vault(folders.app, system_file_system(), no_keyring());
     ASSERT_TRUE(loaded) << loaded.message();
     EXPECT_EQ(*loaded, stored);
 
@@ -111,7 +111,7 @@ TEST(StoredBytes, AFileSealedByAnEarlierBuildOpensToItsText) {
                              nullptr, nullptr),
               0);
     write_file(folders.vault_file(), file);
-    auto loaded = load_vault(folders.app, system_file_system());
+    auto loaded = load_vault(folders.app, system_file_system(), no_keyring());
     ASSERT_TRUE(loaded) << loaded.message();
     EXPECT_EQ(*loaded, small_stored);
 }

@@ -82,13 +82,13 @@ inline Status save_text(const AppHandle& app, FileSystem& fs, std::string_view t
     simdjson::dom::parser parser;
     auto parsed = json::parse(parser, text);
     if (!parsed) return parsed.failure();
-    return save_vault(app, fs, *parsed);
+    return save_vault(app, fs, *parsed, no_keyring());
 }
 
 inline FileSystem& real = system_file_system();
 
 inline std::string load(const TempFolders& folders) {
-    auto loaded = load_vault(folders.app, real);
+    auto loaded = load_vault(folders.app, real, no_keyring());
     return loaded ? *loaded : "error: " + loaded.message();
 }
 
@@ -105,7 +105,7 @@ inline std::string forget(const TempFolders& folders, FileSystem& fs = real) {
 // Seals any plaintext into the vault file, as a stored vault that the page never sent.
 inline void store_plaintext(const TempFolders& folders, std::string_view plaintext) {
     std::string bytes;
-    ASSERT_TRUE(seal_envelope(UserSeal(folders.app, real, folders.vault_file()), plaintext, bytes));
+    ASSERT_TRUE(seal_envelope(UserSeal(folders.app, real, folders.vault_file(), no_keyring()), plaintext, bytes));
     write_file(folders.vault_file(), bytes);
 }
 

@@ -26,7 +26,7 @@ TEST(VaultPath, IsTheFileInTheDataFolderOrTheSentence) {
     TempFolders folders;
     EXPECT_EQ(*vault_path(folders.app), folders.data_dir() / "lioro-local-vault.v1.dpapi");
     AppHandle lost{[] { return Result<std::filesystem::path>(fail("no home")); }, {}};
-    for (auto result : {vault_path(lost).failure(), fail(load_vault(lost, real).message()),
+    for (auto result : {vault_path(lost).failure(), fail(load_vault(lost, real, no_keyring()).message()),
                         fail(save_text(lost, real, valid_snapshot()).message()), fail(forget_vault(lost, real).message())})
         EXPECT_EQ(result.message, "Lioro could not resolve its private local-data directory.");
 }
@@ -196,7 +196,7 @@ TEST(VaultStoreFaults, AVaultThatCannotBeReadGivesItsSentenceAndStays) {
     ASSERT_EQ(save(folders, valid_snapshot()), "saved");
     const std::string before = read_file(folders.vault_file());
     FailingFileSystem failing(Step::read);
-    auto loaded = load_vault(folders.app, failing);
+    auto loaded = load_vault(folders.app, failing, no_keyring());
     ASSERT_FALSE(loaded);
     EXPECT_EQ(loaded.message(), "Lioro could not read the encrypted vault.");
     EXPECT_EQ(read_file(folders.vault_file()), before);

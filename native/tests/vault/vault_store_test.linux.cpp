@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "dying_file_system.h"
 #include "vault_fixture.h"
 
 // What the store promises on Linux beyond the cases both platforms share: owner-only modes, a
@@ -14,6 +15,7 @@
 namespace halvora::vault {
 namespace {
 
+using testing::DyingFileSystem;
 using testing::load;
 using testing::read_file;
 using testing::save;
@@ -44,56 +46,10 @@ TEST(VaultStoreFaults, AFifoAtTheTemporaryPathFailsTheSaveInsteadOfWaiting) {
     EXPECT_EQ(read_file(folders.vault_file()), before);
 }
 
-// The real file system, killing the process at one point of the vault's file work.
-class DyingFileSystem : public FileSystem {
-public:
-    explicit DyingFileSystem(int point) : point_(point) {}
-    FileHandle create(const std::filesystem::path& file, bool exclusive) override {
-        at(0);
-        FileHandle fd = FileSystem::create(file, exclusive);
-        at(1);
-        return fd;
-    }
-    bool write_all(FileHandle fd, std::string_view bytes) override {
-        FileSystem::write_all(fd, bytes.substr(0, bytes.size() / 2));
-        at(2);
-        bool written = FileSystem::write_all(fd, bytes.substr(bytes.size() / 2));
-        at(3);
-        return written;
-    }
-    bool sync(FileHandle fd) override {
-        bool synced = FileSystem::sync(fd);
-        at(4);
-        return synced;
-    }
-    bool close(FileHandle fd) override {
-        bool closed = FileSystem::close(fd);
-        at(5);
-        return closed;
-    }
-    int rename(const std::filesystem::path& from, const std::filesystem::path& to, bool replace) override {
-        int error = FileSystem::rename(from, to, replace);
-        at(6);
-        return error;
-    }
-    bool sync_directory(const std::filesystem::path& directory) override {
-        bool synced = FileSystem::sync_directory(directory);
-        at(7);
-        return synced;
-    }
-    static constexpr int points = 8;
-
-private:
-    void at(int point) const {
-        if (point == point_) ::raise(SIGKILL);
-    }
-    int point_;
-};
-
 TEST(VaultStoreFaults, ASaveKilledAtAnyPointLeavesTheOldVaultOrTheNewOne) {
     const std::string old_text = stored_form(snapshot_of_size(3 * 1024 * 1024));
     const std::string new_text = stored_form(valid_snapshot(R"("note":"new")"));
-    for (int point = 0; point < DyingFileSystem::points; ++point) {
+    for (int point = 0; point < DyingFileSystem::replace_points; ++point) {
         TempFolders folders;
         ASSERT_EQ(save(folders, old_text), "saved");
         pid_t child = ::fork();

@@ -83,7 +83,8 @@ describe("the real app on Linux", () => {
     );
     assert.deepEqual(await textsOf(".privacy-card strong, .privacy-card span span"), [
       "Protected on this PC",
-      "Current-user sealed vault",
+      // A fresh session bus whose keyring daemon has no login keyring: the key file keeps the key.
+      "Key file only your account can read",
     ]);
     assert.deepEqual(await windowsWordsShown(), []);
     await app.screenshot("linux-lioro");

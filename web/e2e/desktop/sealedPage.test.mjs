@@ -1,5 +1,5 @@
-// The app leaves nothing on disk but the sealed vault (and the key that opens it, in another
-// folder): after a whole session, with an import through the real file input, a chat turn with
+// The app leaves nothing on disk but the sealed vault (and, with no login keyring in the
+// session, the key file that opens it, in another folder): after a whole session, with an import through the real file input, a chat turn with
 // the model service and a restart, every file under the session's home folders is accounted for.
 import assert from "node:assert/strict";
 import { lstat, mkdir, mkdtemp, readFile, readdir, rm, writeFile } from "node:fs/promises";
@@ -88,10 +88,14 @@ describe("a whole session on disk", { skip: await sharedNetwork() }, () => {
     assert.deepEqual(await readdir(path.join(root, "data", appId)), [vaultName]);
     const onDisk = [];
     for (const folder of diskFolders) onDisk.push(...(await filesUnder(root, folder)));
+    // The session bus starts the desktop's keyring daemon when the app asks for the login
+    // keyring; with no login keyring in this session it makes only its empty folder, and the key
+    // file keeps the vault's key.
     assert.deepEqual(
-      onDisk.filter((file) => !glShaderCache.test(file)).sort(),
+      onDisk.filter((file) => !glShaderCache.test(file) && file !== "data/keyrings/").sort(),
       [`config/${appId}/`, `config/${appId}/vault.key`, `data/${appId}/`, `data/${appId}/${vaultName}`],
     );
+    assert.deepEqual(onDisk.filter((file) => file.startsWith("data/keyrings/") && file !== "data/keyrings/"), []);
 
     // Nor does the web view's runtime folder carry the app's name or anything the user said.
     const inMemory = await filesUnder(root, "runtime");

@@ -43,13 +43,13 @@ describe("a ready local model in the native page", () => {
     await preview?.close();
   });
 
-  it("speaks of this PC's own protection", async () => {
+  it("speaks of this PC's own protection, the key file that keeps the vault key", async () => {
     const { page } = preview;
     assert.equal(await page.locator(".privacy-card strong").textContent(), "Protected on this PC");
-    assert.equal(await page.locator(".privacy-card span span").textContent(), "Current-user sealed vault");
+    assert.equal(await page.locator(".privacy-card span span").textContent(), "Key file only your account can read");
     assert.equal(
       await page.locator(".trust-row").nth(1).locator("span span").textContent(),
-      "Sealed with a key only your account can read.",
+      "Sealed with a key file only your account can read.",
     );
   });
 

@@ -19,6 +19,13 @@ describe("which words a status gets", () => {
   it.each([
     ["the Windows build", readyStatus({ os: "windows", windows: true }), "windows"],
     ["the Linux build", readyStatus(), "linux"],
+    ["the Linux build, key file", readyStatus({ encryptionMode: "linux_user_key_xchacha20poly1305" }), "linux"],
+    ["the Linux build, login keyring", readyStatus({ encryptionMode: "linux_login_keyring_xchacha20poly1305" }), "linuxKeyring"],
+    [
+      "a preview that names the keyring",
+      { ...previewStatus(), encryptionMode: "linux_login_keyring_xchacha20poly1305" },
+      "preview",
+    ],
     ["the Linux build without a model", { ...readyStatus(), sidecarFound: false, modelConfigured: false }, "linux"],
     ["the browser preview", previewStatus(), "preview"],
     ["a start-up that got no status", null, "preview"],
@@ -54,8 +61,8 @@ const linuxLines = [
   "documentDescription: Halvora Local is a private, on-device Lioro companion for the desktop.",
   "brandTagline: Desktop companion",
   "privacyCard.title: Protected on this PC",
-  "privacyCard.detail: Current-user sealed vault",
-  "encryptionDetail: Sealed with a key only your account can read.",
+  "privacyCard.detail: Key file only your account can read",
+  "encryptionDetail: Sealed with a key file only your account can read.",
   "greeting: Hi, love. This is your desktop sanctuary. I’ll use only sources you invite, and every local-model reply stays on this PC.",
   "gatedNotice: Discord is scaffolded but stays gated until the Linux-specific reader passes privacy tests on your PC.",
   "vaultForgotten: The encrypted local vault was removed.",
@@ -67,6 +74,17 @@ const linuxLines = [
   "readinessVault: libsodium seal round-trip and forget behavior checked in CI.",
   "readinessInstaller: Debian package install and update-in-place.",
 ];
+
+// With the vault key in the login keyring only the two texts about its protection differ.
+const linuxKeyringLines = linuxLines.map((line) =>
+  line.startsWith("privacyCard.title")
+    ? "privacyCard.title: Protected by your login"
+    : line.startsWith("privacyCard.detail")
+      ? "privacyCard.detail: Sealed in your login keyring"
+      : line.startsWith("encryptionDetail")
+        ? "encryptionDetail: Sealed in your login keyring, unlocked by your login password."
+        : line,
+);
 
 // The preview keeps the Windows words, except that it cannot protect a vault at all.
 const previewLines = windowsLines.map((line) =>
@@ -83,6 +101,7 @@ describe("the platform texts", () => {
   it.each([
     ["windows", windowsLines],
     ["linux", linuxLines],
+    ["linuxKeyring", linuxKeyringLines],
     ["preview", previewLines],
   ] as const)("%s, line by line", (platform, expected) => {
     expect(lines(platformTexts(platform))).toEqual(expected);

@@ -2,23 +2,32 @@
 // side. The Windows build says exactly what the product has always said; on Linux the same
 // sentence speaks of this platform instead. Texts that only say "PC" name no platform and
 // stay the same everywhere. The browser preview keeps the Windows wording, apart from the
-// two texts about the vault's protection, which it cannot offer.
+// two texts about the vault's protection, which it cannot offer. On Linux those two say which
+// key protects the vault: the login keyring's, or the key file's where no keyring answers.
 
 import type { PlatformStatus } from "./platformStatus";
 
-export type TextPlatform = "windows" | "linux" | "preview";
+export type TextPlatform = "windows" | "linux" | "linuxKeyring" | "preview";
 
-// Windows reports windows true; a native build elsewhere reports a vault it can keep; the
-// browser preview, or a start-up that got no status, reports neither.
+// The Linux status's encryptionMode when the vault key is kept in the login keyring; with the
+// key file it is "linux_user_key_xchacha20poly1305".
+export const keyringEncryptionMode = "linux_login_keyring_xchacha20poly1305";
+
+// Windows reports windows true; a native build elsewhere reports a vault it can keep, and on
+// Linux which key keeps it; the browser preview, or a start-up that got no status, reports
+// neither.
 export function textPlatform(status: PlatformStatus | null): TextPlatform {
   if (status?.windows === true) return "windows";
-  if (status?.persistenceAvailable === true) return "linux";
+  if (status?.persistenceAvailable === true)
+    return status.encryptionMode === keyringEncryptionMode ? "linuxKeyring" : "linux";
   return "preview";
 }
 
+// `linuxKeyring` differs from `linux` only where it is given.
 interface Wording<T> {
   windows: T;
   linux: T;
+  linuxKeyring?: T;
   preview?: T;
 }
 
@@ -37,12 +46,14 @@ const wordings = {
   },
   privacyCard: {
     windows: { title: "Protected by Windows", detail: "Current-user DPAPI vault" },
-    linux: { title: "Protected on this PC", detail: "Current-user sealed vault" },
+    linux: { title: "Protected on this PC", detail: "Key file only your account can read" },
+    linuxKeyring: { title: "Protected by your login", detail: "Sealed in your login keyring" },
     preview: { title: "Browser preview", detail: "Persistence waits for the native app" },
   },
   encryptionDetail: {
     windows: "Windows DPAPI, current user.",
-    linux: "Sealed with a key only your account can read.",
+    linux: "Sealed with a key file only your account can read.",
+    linuxKeyring: "Sealed in your login keyring, unlocked by your login password.",
     preview: "Enabled in the native PC app.",
   },
   greeting: {
@@ -98,7 +109,11 @@ export type PlatformTexts = { [K in keyof Wordings]: Wordings[K]["windows"] };
 function textsOf(platform: TextPlatform): PlatformTexts {
   const chosen = Object.entries(wordings).map(([name, wording]: [string, Wording<unknown>]) => [
     name,
-    platform === "preview" ? (wording.preview ?? wording.windows) : wording[platform],
+    platform === "preview"
+      ? (wording.preview ?? wording.windows)
+      : platform === "linuxKeyring"
+        ? (wording.linuxKeyring ?? wording.linux)
+        : wording[platform],
   ]);
   return Object.fromEntries(chosen) as PlatformTexts;
 }
@@ -106,6 +121,7 @@ function textsOf(platform: TextPlatform): PlatformTexts {
 const byPlatform: Record<TextPlatform, PlatformTexts> = {
   windows: textsOf("windows"),
   linux: textsOf("linux"),
+  linuxKeyring: textsOf("linuxKeyring"),
   preview: textsOf("preview"),
 };
 

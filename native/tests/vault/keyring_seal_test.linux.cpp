@@ -1,0 +1,374 @@
+// The Linux seal with a login keyring, against a keyring of the test's own that keeps its items
+// as files (so that they outlive a process killed in the middle of a save). The real
+// gnome-keyring-daemon on a private session bus is scripts/test-keyring's; these cases cover the
+// seal's decisions, and a move from the key file stopped at each of its steps.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <sodium.h>
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "vault/key_file_seal.h"
+#include "vault/login_keyring.h"
+#include "vault/user_seal.h"
+#include "vault/vault_envelope.h"
+#include "dying_file_system.h"
+#include "vault_fixture.h"
+
+namespace halvora::vault {
+namespace {
+
+using testing::DyingFileSystem;
+using testing::read_file;
+using testing::stored_form;
+using testing::TempFolders;
+using testing::valid_snapshot;
+using testing::write_file;
+
+std::string sentence(std::string_view start, SealCode code) {
+    std::string hint(keyring_hint(code));
+    return std::string(start) + (hint.empty() ? "" : ": " + hint) + " (error " +
+           std::to_string(static_cast<unsigned>(code)) + ").";
+}
+std::string open_message(SealCode code) { return sentence("The current-user seal could not open the vault", code); }
+std::string protect_message(SealCode code) {
+    return sentence("The current-user seal could not protect the vault", code);
+}
+
+// A keyring whose items are files in a folder, one per key id. `answer` other than ok makes
+// every call give it, as a keyring without a service, hung, or failing would.
+class FileKeyring : public LoginKeyring {
+public:
+    explicit FileKeyring(std::filesystem::path folder) : folder_(std::move(folder)) {
+        std::filesystem::create_directories(folder_);
+    }
+
+    KeyringAnswer answer = KeyringAnswer::ok;
+    bool locked = false;
+    bool prompt_unlocks = false;  // what the user does at the unlock prompt
+    int prompts = 0;
+    // Stops the process after the item is stored, or after it is read back.
+    enum class Kill { never, after_store, after_read_back } kill = Kill::never;
+    bool read_back_differs = false;
+
+    KeyringAnswer default_collection(bool& is_locked) override {
+        is_locked = locked;
+        return answer;
+    }
+    KeyringAnswer unlock_default_collection() override {
+        if (answer != KeyringAnswer::ok) return answer;
+        if (locked) prompt();
+        return locked ? KeyringAnswer::locked : KeyringAnswer::ok;
+    }
+    KeyringAnswer lookup(const KeyId& id, VaultKey& key, bool may_prompt) override {
+        if (answer != KeyringAnswer::ok) return answer;
+        if (locked) {
+            if (!may_prompt) return KeyringAnswer::locked;
+            prompt();
+            if (locked) return KeyringAnswer::locked;
+        }
+        auto file = folder_ / key_id_text(id);
+        if (!std::filesystem::exists(file)) return KeyringAnswer::missing;
+        std::string bytes = read_file(file);
+        if (bytes.size() != key.bytes.size()) return KeyringAnswer::wrong_length;
+        std::memcpy(key.bytes.data(), bytes.data(), bytes.size());
+        if (read_back_differs) key.bytes[0] ^= 1;
+        if (kill == Kill::after_read_back) ::raise(SIGKILL);
+        return KeyringAnswer::ok;
+    }
+    KeyringAnswer store(const KeyId& id, const VaultKey& key) override {
+        if (answer != KeyringAnswer::ok) return answer;
+        if (locked) return KeyringAnswer::locked;
+        write_file(folder_ / key_id_text(id), std::string_view(reinterpret_cast<const char*>(key.bytes.data()), key.bytes.size()));
+        if (kill == Kill::after_store) ::raise(SIGKILL);
+        return KeyringAnswer::ok;
+    }
+
+    std::vector<std::string> items() const {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_)) found.push_back(read_file(entry.path()));
+        return found;
+    }
+    std::string item(const KeyId& id) const { return read_file(folder_ / key_id_text(id)); }
+    void remove_all() { std::filesystem::remove_all(folder_), std::filesystem::create_directories(folder_); }
+
+private:
+    void prompt() {
+        ++prompts;
+        if (prompt_unlocks) locked = false;
+    }
+    std::filesystem::path folder_;
+};
+
+struct Keyringed {
+    TempFolders folders;
+    FileKeyring keyring{folders.root() / "keyring"};
+
+    std::string save(std::string_view text, FileSystem& fs = system_file_system()) {
+        simdjson::dom::parser parser;
+        auto parsed = json::parse(parser, text);
+        if (!parsed) return parsed.message();
+        auto saved = save_vault(folders.app, fs, *parsed, keyring);
+        return saved ? "saved" : saved.message();
+    }
+    std::string load() {
+        auto loaded = load_vault(folders.app, system_file_system(), keyring);
+        return loaded ? *loaded : loaded.message();
+    }
+    std::string load_without_keyring() {
+        auto loaded = load_vault(folders.app, system_file_system(), no_keyring());
+        return loaded ? *loaded : loaded.message();
+    }
+    UserSeal seal() { return UserSeal(folders.app, system_file_system(), folders.vault_file(), keyring); }
+    // The vault's blob version, 0 with no vault.
+    int version() {
+        std::string bytes = read_file(folders.vault_file());
+        return bytes.size() > envelope_header.size() ? static_cast<unsigned char>(bytes[envelope_header.size()]) : 0;
+    }
+    KeyId key_id() {
+        std::string bytes = read_file(folders.vault_file());
+        KeyId id{};
+        std::memcpy(id.data(), bytes.data() + envelope_header.size() + 1, id.size());
+        return id;
+    }
+    bool key_file() { return std::filesystem::exists(folders.key_file()); }
+    // A vault sealed with the key file, as every vault before the keyring was.
+    void key_file_vault(std::string_view text) {
+        simdjson::dom::parser parser;
+        auto parsed = json::parse(parser, text);
+        ASSERT_TRUE(parsed);
+        ASSERT_TRUE(save_vault(folders.app, system_file_system(), *parsed, no_keyring()));
+        ASSERT_EQ(version(), 1);
+    }
+};
+
+const std::string first = stored_form(valid_snapshot());
+const std::string second = stored_form(valid_snapshot(R"("note":"second")"));
+
+// What the user sees: the vault saves and opens as always; nothing in the config folder.
+TEST(KeyringSeal, ANewVaultKeepsItsKeyInTheUnlockedKeyringAndWritesNoKeyFile) {
+    Keyringed k;
+    ASSERT_EQ(k.save(first), "saved");
+    EXPECT_EQ(k.version(), keyring_seal_version);
+    EXPECT_FALSE(k.key_file());
+    ASSERT_EQ(k.keyring.items().size(), 1u);
+    EXPECT_EQ(k.keyring.items()[0].size(), 32u);
+    EXPECT_EQ(k.keyring.item(k.key_id()).size(), 32u);
+    EXPECT_EQ(k.load(), first);
+    // The next save keeps the same key and id.
+    const KeyId id = k.key_id();
+    ASSERT_EQ(k.save(second), "saved");
+    EXPECT_EQ(k.key_id(), id);
+    EXPECT_EQ(k.keyring.items().size(), 1u);
+    EXPECT_EQ(k.load(), second);
+    EXPECT_EQ(k.seal().protection(), UserSeal::Protection::login_keyring);
+}
+
+// Reading never guesses: a keyring vault is not opened from a key file, even one holding its key.
+TEST(KeyringSeal, AKeyringVaultNeverOpensWithoutTheKeyring) {
+    Keyringed k;
+    ASSERT_EQ(k.save(first), "saved");
+    write_file(k.folders.key_file(), k.keyring.item(k.key_id()));
+    std::filesystem::permissions(k.folders.key_file(), std::filesystem::perms(0600));
+    EXPECT_EQ(k.load_without_keyring(), open_message(SealCode::keyring_unavailable));
+}
+
+// And a key-file vault never opens with the keyring's key: its blob names no key id.
+TEST(KeyringSeal, AKeyFileVaultOpensWithTheKeyFileOnly) {
+    Keyringed k;
+    k.key_file_vault(first);
+    k.keyring.answer = KeyringAnswer::timed_out;  // never asked: a load takes no detour
+    EXPECT_EQ(k.load(), first);
+    std::filesystem::remove(k.folders.key_file());
+    EXPECT_EQ(k.load(), open_message(SealCode::key_missing));
+}
+
+// Where no keyring answers, the key file as before.
+TEST(KeyringSeal, WithoutAKeyringTheKeyFileIsUsed) {
+    Keyringed k;
+    k.keyring.answer = KeyringAnswer::no_keyring;
+    ASSERT_EQ(k.save(first), "saved");
+    EXPECT_EQ(k.version(), seal_version);
+    EXPECT_TRUE(k.key_file());
+    EXPECT_TRUE(k.keyring.items().empty());
+    EXPECT_EQ(k.load(), first);
+    EXPECT_EQ(k.seal().protection(), UserSeal::Protection::key_file);
+}
+
+// What the user sees: "... unlock your login keyring, then try again (error 18)." Nothing is written.
+TEST(KeyringSeal, ALockedKeyringWhosePromptIsDismissedStopsTheSaveAndTheLoad) {
+    Keyringed k;
+    k.keyring.locked = true;
+    EXPECT_EQ(k.save(first), protect_message(SealCode::keyring_locked));
+    EXPECT_EQ(k.keyring.prompts, 1);
+    EXPECT_FALSE(std::filesystem::exists(k.folders.vault_file()));
+    EXPECT_FALSE(std::filesystem::exists(k.folders.temporary_file()));
+    EXPECT_FALSE(k.key_file());
+
+    k.keyring.locked = false;
+    ASSERT_EQ(k.save(first), "saved");
+    const std::string before = read_file(k.folders.vault_file());
+    k.keyring.locked = true;
+    EXPECT_EQ(k.load(), open_message(SealCode::keyring_locked));
+    EXPECT_EQ(k.save(second), protect_message(SealCode::keyring_locked));
+    EXPECT_EQ(read_file(k.folders.vault_file()), before);
+    EXPECT_FALSE(k.key_file());
+    // Unlocked at the prompt: it opens.
+    k.keyring.prompt_unlocks = true;
+    EXPECT_EQ(k.load(), first);
+}
+
+// What the user sees: "... your login keyring holds no key for it (error 19)."; the vault stays.
+TEST(KeyringSeal, AKeyMissingFromTheKeyringIsNeverReplacedAndTheVaultNeverOverwritten) {
+    Keyringed k;
+    ASSERT_EQ(k.save(first), "saved");
+    const std::string before = read_file(k.folders.vault_file());
+    k.keyring.remove_all();
+    EXPECT_EQ(k.load(), open_message(SealCode::keyring_key_missing));
+    EXPECT_EQ(k.save(second), protect_message(SealCode::keyring_key_missing));
+    EXPECT_EQ(read_file(k.folders.vault_file()), before);
+    EXPECT_TRUE(k.keyring.items().empty());
+    EXPECT_FALSE(k.key_file());
+}
+
+TEST(KeyringSeal, AHungOrFailingKeyringGivesItsSentenceAndWritesNothing) {
+    for (auto [answer, code] : {std::pair{KeyringAnswer::timed_out, SealCode::keyring_timed_out},
+                                std::pair{KeyringAnswer::failed, SealCode::keyring_failed}}) {
+        Keyringed k;
+        k.keyring.answer = answer;
+        EXPECT_EQ(k.save(first), protect_message(code));
+        EXPECT_FALSE(std::filesystem::exists(k.folders.vault_file()));
+        EXPECT_FALSE(k.key_file());
+        k.keyring.answer = KeyringAnswer::ok;
+        ASSERT_EQ(k.save(first), "saved");
+        k.keyring.answer = answer;
+        EXPECT_EQ(k.load(), open_message(code));
+    }
+}
+
+TEST(KeyringSeal, AKeyThatReadsBackDifferentIsNeverUsed) {
+    Keyringed k;
+    k.keyring.read_back_differs = true;
+    EXPECT_EQ(k.save(first), protect_message(SealCode::keyring_key_mismatch));
+    EXPECT_FALSE(std::filesystem::exists(k.folders.vault_file()));
+}
+
+TEST(KeyringSeal, TheKeyIdIsAuthenticated) {
+    Keyringed k;
+    ASSERT_EQ(k.save(first), "saved");
+    // Another vault's id whose item holds this very key: the cipher still refuses it.
+    std::string bytes = read_file(k.folders.vault_file());
+    KeyId other = k.key_id();
+    other[0] ^= 1;
+    VaultKey key;
+    std::string item = k.keyring.item(k.key_id());
+    std::memcpy(key.bytes.data(), item.data(), item.size());
+    ASSERT_EQ(k.keyring.store(other, key), KeyringAnswer::ok);
+    bytes[envelope_header.size() + 1] ^= 1;
+    write_file(k.folders.vault_file(), bytes);
+    EXPECT_EQ(k.load(), open_message(SealCode::blob_rejected));
+}
+
+// What the user sees: nothing; after the save the vault's key lives in the keyring only.
+TEST(KeyringMove, AKeyFileVaultMovesIntoTheUnlockedKeyringAtItsNextSave) {
+    Keyringed k;
+    k.key_file_vault(first);
+    const std::string key = read_file(k.folders.key_file());
+    EXPECT_EQ(k.seal().protection(), UserSeal::Protection::key_file);
+    ASSERT_EQ(k.save(second), "saved");
+    EXPECT_EQ(k.version(), keyring_seal_version);
+    EXPECT_EQ(k.keyring.item(k.key_id()), key);  // the same key, now in the keyring
+    EXPECT_FALSE(k.key_file());
+    EXPECT_EQ(k.load(), second);
+    EXPECT_EQ(k.seal().protection(), UserSeal::Protection::login_keyring);
+}
+
+// The move never prompts and never fails a save: without an unlocked keyring it waits.
+TEST(KeyringMove, ALockedAbsentOrFailingKeyringLeavesTheKeyFileVaultAsItIs) {
+    for (int variant = 0; variant < 4; ++variant) {
+        Keyringed k;
+        k.key_file_vault(first);
+        if (variant == 0) k.keyring.locked = true;
+        if (variant == 1) k.keyring.answer = KeyringAnswer::no_keyring;
+        if (variant == 2) k.keyring.answer = KeyringAnswer::timed_out;
+        if (variant == 3) k.keyring.read_back_differs = true;
+        ASSERT_EQ(k.save(second), "saved") << variant;
+        EXPECT_EQ(k.version(), seal_version) << variant;
+        EXPECT_TRUE(k.key_file()) << variant;
+        EXPECT_EQ(k.keyring.prompts, 0) << variant;
+        EXPECT_EQ(k.load_without_keyring(), second) << variant;
+    }
+}
+
+// Steps: keyring store, read back, then the file points of DyingFileSystem (temporary file,
+// rename, folder flush, key file removal). Afterwards the vault opens with the key that the
+// completed steps name, and the next save finishes the move.
+TEST(KeyringMove, AMoveKilledAtAnyStepLeavesAVaultThatOpensWithTheKeyItNames) {
+    const int steps = 2 + DyingFileSystem::points;
+    for (int step = 0; step < steps; ++step) {
+        Keyringed k;
+        k.key_file_vault(first);
+        const std::string key = read_file(k.folders.key_file());
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (step == 0) k.keyring.kill = FileKeyring::Kill::after_store;
+            if (step == 1) k.keyring.kill = FileKeyring::Kill::after_read_back;
+            DyingFileSystem dying(step - 2);
+            k.save(second, dying);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "step " << step;
+
+        // Before the rename (point 6) the key-file vault stands, and its key file with it;
+        // after it the keyring vault, whose key is the keyring's copy of the same key.
+        const bool moved = step >= 2 + 6;
+        if (moved) {
+            EXPECT_EQ(k.version(), keyring_seal_version) << "step " << step;
+            EXPECT_EQ(k.keyring.item(k.key_id()), key) << "step " << step;
+            EXPECT_EQ(k.load(), second) << "step " << step;
+        } else {
+            EXPECT_EQ(k.version(), seal_version) << "step " << step;
+            EXPECT_TRUE(k.key_file()) << "step " << step;
+            EXPECT_EQ(k.load_without_keyring(), first) << "step " << step;
+        }
+        // The next save finishes the move: one vault under the keyring's key, no key file.
+        ASSERT_EQ(k.save(valid_snapshot()), "saved") << "step " << step;
+        EXPECT_EQ(k.version(), keyring_seal_version) << "step " << step;
+        EXPECT_EQ(k.keyring.item(k.key_id()), key) << "step " << step;
+        EXPECT_FALSE(k.key_file()) << "step " << step;
+        EXPECT_EQ(k.load(), first) << "step " << step;
+    }
+}
+
+// Run by scripts/test-keyring inside a session with an unlocked gnome-keyring-daemon (skipped
+// anywhere else): one process, as the window is, reads its key; the daemon is killed and started
+// again under it; the same process finds the key again and not a stale connection.
+TEST(LiveKeyring, ADaemonThatDiedAndCameBackIsFoundAgain) {
+    const char* live = std::getenv("HALVORA_LIVE_KEYRING");
+    const char* restart = std::getenv("HALVORA_KEYRING_RESTART");
+    if (!live || std::string(live) != "1" || !restart) GTEST_SKIP() << "only inside scripts/test-keyring";
+    LoginKeyring& keyring = system_keyring();
+    KeyId id;
+    randombytes_buf(id.data(), id.size());
+    VaultKey key, back;
+    randombytes_buf(key.bytes.data(), key.bytes.size());
+    bool locked = true;
+    ASSERT_EQ(keyring.default_collection(locked), KeyringAnswer::ok);
+    ASSERT_FALSE(locked);
+    ASSERT_EQ(keyring.store(id, key), KeyringAnswer::ok);
+    ASSERT_EQ(keyring.lookup(id, back, false), KeyringAnswer::ok);
+    ASSERT_EQ(std::memcmp(back.bytes.data(), key.bytes.data(), key.bytes.size()), 0);
+    ASSERT_EQ(std::system(restart), 0);
+    VaultKey again;
+    EXPECT_EQ(keyring.lookup(id, again, false), KeyringAnswer::ok);
+    EXPECT_EQ(std::memcmp(again.bytes.data(), key.bytes.data(), key.bytes.size()), 0);
+}
+
+}  // namespace
+}  // namespace halvora::vault
