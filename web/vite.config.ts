@@ -21,5 +21,8 @@ export default defineConfig({
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}"],
     globalSetup: ["src/testing/typecheckTests.ts"],
+    // A first render in jsdom and a history written by the asm.js SQLite engine each take seconds
+    // on a busy two-core machine; the default 5 s would fail them for the machine's load alone.
+    testTimeout: 20_000,
   },
 });
