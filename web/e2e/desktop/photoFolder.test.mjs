@@ -149,16 +149,21 @@ describe("folders picked in the real folder chooser", () => {
     await stopUndriven();
   });
 
-  // Typing a path opens the chooser's location field; Enter goes into the folder and Enter again
-  // chooses it. The import's save replaces the vault file.
+  // Ctrl+L opens the chooser's location field, where the path is pasted. GTK 4.18 then completes
+  // it with what the folder's entries begin with, selected after the cursor ("export/c"), and
+  // Delete takes that away. Enter then chooses the folder on GTK 4.18; GTK 4.8 goes into it first
+  // and chooses it on a second Enter, which on 4.18 would reach the page instead. The import's
+  // save replaces the vault file.
   async function chooseFolder(button, folder) {
     const before = await stat(vaultFile()).then((info) => info.ino, () => null);
     await input.click(button.x, button.y);
     assert.ok(await input.showsWindow(folderChooser, 15000), "the button opened the folder chooser");
-    await input.type(`${folder}/`);
-    await input.key("Return");
+    await input.key("ctrl+l");
+    await input.paste(`${folder}/`);
     await new Promise((resolve) => setTimeout(resolve, 1000));
+    await input.key("Delete");
     await input.key("Return");
+    if (!(await input.closesWindow(folderChooser, 2000))) await input.key("Return");
     await input.waitForNoWindow(folderChooser);
     const deadline = Date.now() + 30000;
     while (Date.now() < deadline) {
