@@ -19,6 +19,7 @@
 #include "lib/bridge_key.h"
 #include "lib/dispatcher.h"
 #include "page_origin.h"
+#include "recent_files.h"
 #include "renderer_choice.h"
 #include "scheme.h"
 #include "window.h"
@@ -45,14 +46,15 @@ struct Shell {
     bool automation = false;
     GObjectPtr<WebKitWebContext> web_context;
     GObjectPtr<WebKitNetworkSession> network_session;
+    GtkWindow* window = nullptr;
     WebKitWebView* view = nullptr;
-    bool started = false;
 };
 
 void on_activate(GtkApplication* application, gpointer data) {
     auto* shell = static_cast<Shell*>(data);
-    if (shell->started) return;  // one window per process
-    shell->started = true;
+    // Every later activation is another start of the app in this session, handed over by
+    // GApplication: it shows the one window, whose page and snapshot stay as they are.
+    if (shell->window != nullptr) return gtk_window_present(shell->window);
 
     shell->web_context = take_ref(webkit_web_context_new());
     // The page keeps nothing between runs: cookies, storage, caches and the HSTS list live in
@@ -64,6 +66,7 @@ void on_activate(GtkApplication* application, gpointer data) {
 
     MainWindow main = create_main_window(application, shell->context, shell->web_context.get(),
                                          shell->network_session.get(), shell->automation);
+    shell->window = main.window;
     shell->view = main.view;
     if (shell->automation) record_page_reports(main.view);
     mark_first_page_message(main.view);
@@ -73,6 +76,14 @@ void on_activate(GtkApplication* application, gpointer data) {
     webkit_web_view_load_uri(main.view, std::string(page_url).c_str());
     gtk_window_present(main.window);
     gtk_widget_grab_focus(GTK_WIDGET(main.view));
+}
+
+// A driven start takes the name when it is free, so that a later start finds its window, but
+// runs beside an instance already there rather than hand its driver someone else's window.
+// Registering starts GTK in the instance that gets the name, so it follows the display check.
+bool runs_elsewhere(GtkApplication* application) {
+    GApplication* app = G_APPLICATION(application);
+    return !g_application_register(app, nullptr, nullptr) || g_application_get_is_remote(app);
 }
 
 std::string display_error() {
@@ -91,9 +102,15 @@ int main(int argc, char** argv) {
     g_set_prgname(std::string(app_info::identifier).c_str());
     choose_frame_transport(automation);
 
+    // Two windows on one vault each hold their own snapshot, and each save undoes what the other
+    // saved before, so a user's start is unique on the session bus under the app's identifier:
+    // a second start (a launcher clicked again, with whatever arguments) passes its activation
+    // to the running instance, even one still starting, and ends with status 0 having opened
+    // nothing. Without a session bus GApplication cannot ask and runs the start as an instance
+    // of its own; the vault folder's lock still keeps the two instances' saves apart.
     // Our own command line is not GApplication's: it gets none, so it parses nothing.
-    auto application = take_ref(
-        gtk_application_new(std::string(app_info::identifier).c_str(), G_APPLICATION_NON_UNIQUE));
+    const std::string id(app_info::identifier);
+    auto application = take_ref(gtk_application_new(id.c_str(), G_APPLICATION_DEFAULT_FLAGS));
     const Dispatcher dispatcher;
     const std::string& key = bridge_key::process_key();
 
@@ -109,6 +126,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "error while running Halvora Local: %s\n", display_error().c_str());
         return startup_failure;
     }
+
+    if (automation && runs_elsewhere(application.get())) {
+        application = take_ref(gtk_application_new(id.c_str(), G_APPLICATION_NON_UNIQUE));
+    }
+    keep_picks_out_of_recent_files();
 
     Shell shell;
     shell.context = *context;

@@ -1,16 +1,18 @@
 // "Choose a photo folder" in the real app: the system's folder chooser, the folder walked with its
-// subfolders, and month counts in the sealed vault that match the files; and the export folder,
-// whose files are read whole. WebDriver cannot show a chooser (see ../support/realInput.mjs), so
-// the app is first driven to measure where its buttons are, then started as a user starts it and
-// pressed and typed into through the X server; a driven start reads the result.
+// subfolders, and month counts in the sealed vault that match the files; the export folder,
+// whose files are read whole; and the export and its zip picked in the engine's file chooser.
+// None of these picks joins the user's recently used files. WebDriver cannot show a chooser (see
+// ../support/realInput.mjs), so the app is first driven to measure where its buttons are, then
+// started as a user starts it and pressed and typed into through the X server; a driven start
+// reads the result.
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
-import { mkdir, mkdtemp, rm, stat, symlink, utimes, writeFile } from "node:fs/promises";
+import { mkdir, mkdtemp, readFile, rm, stat, symlink, utimes, writeFile } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { By, until } from "selenium-webdriver";
-import { launchApp, startXvfb } from "../support/desktop.mjs";
+import { launchApp, repoRoot, startXvfb } from "../support/desktop.mjs";
 import { activate, navItem } from "../support/pageInput.mjs";
 import { realInput, startUndrivenApp } from "../support/realInput.mjs";
 import { smallExport } from "../support/smallExport.mjs";
@@ -26,6 +28,34 @@ const pictures = [
 // Pictures outside the chosen folder, reached only through links that must not be followed.
 const strangers = [["stranger.png", "2023-05-15T12:00:00Z"], ["more/crowd.png", "2023-05-16T12:00:00Z"]];
 const expectedMonths = { "2024-01": 1, "2024-07": 3 };
+
+// The shared fixture's zipped export, where the shared fixtures are checked out.
+const exportZip = path.resolve(repoRoot, "../shared/fixtures/chatgpt-export/sharded/export.zip");
+
+// The user's recently used files before the app starts: other apps' entries, one of them older
+// than GTK's age limit, which a chooser rewriting the list would drop.
+const recentEntry = (uri, mime, app, when) => `
+  <bookmark href="${uri}" added="${when}" modified="${when}" visited="${when}">
+    <info>
+      <metadata owner="http://freedesktop.org">
+        <mime:mime-type type="${mime}"/>
+        <bookmark:applications>
+          <bookmark:application name="${app}" exec="&apos;${app.toLowerCase()} %u&apos;" modified="${when}" count="1"/>
+        </bookmark:applications>
+      </metadata>
+    </info>
+  </bookmark>`;
+const seededRecentFiles = `<?xml version="1.0" encoding="UTF-8"?>
+<xbel version="1.0"
+      xmlns:bookmark="http://www.freedesktop.org/standards/desktop-bookmarks"
+      xmlns:mime="http://www.freedesktop.org/standards/shared-mime-info"
+>${[
+  recentEntry("file:///home/someone/Documents/budget.ods", "application/vnd.oasis.opendocument.spreadsheet", "LibreOffice", "2019-03-02T10:00:00.000000Z"),
+  recentEntry("file:///home/someone/Pictures/cat.jpg", "image/jpeg", "Loupe", "2026-12-01T09:30:00.000000Z"),
+  recentEntry("file:///home/someone/notes.txt", "text/plain", "gedit", "2026-12-16T18:45:00.000000Z"),
+].join("")}
+</xbel>
+`;
 
 const folderChooser = "^Choose a folder$";
 const fileChooser = "^Select Files?$";
@@ -56,6 +86,8 @@ describe("folders picked in the real folder chooser", () => {
   // Where the person presses, in screen pixels, measured in a driven run of the same window.
   let spots;
   const vaultFile = () => path.join(root, "data", "app.halvora.local", "lioro-local-vault.v1.dpapi");
+  // Where GTK keeps the list: the data folder ($XDG_DATA_HOME) the app is started with.
+  const recentFiles = () => path.join(root, "data", "recently-used.xbel");
 
   before(async () => {
     xvfb = await startXvfb();
@@ -73,6 +105,8 @@ describe("folders picked in the real folder chooser", () => {
     exportFolder = path.join(root, "export");
     await placeFile(path.join(exportFolder, "conversations.json"), "2024-02-01T12:00:00Z", smallExport.text);
     await placeFile(path.join(exportFolder, "chat.html"), "2024-02-01T12:00:00Z", "<html></html>");
+    await mkdir(path.join(root, "data"), { recursive: true });
+    await writeFile(recentFiles(), seededRecentFiles, { mode: 0o600 });
   });
 
   after(async () => {
@@ -149,28 +183,48 @@ describe("folders picked in the real folder chooser", () => {
     await stopUndriven();
   });
 
+  const vaultIdentity = () => stat(vaultFile()).then((info) => info.ino, () => null);
+
+  // The import's save replaces the vault file.
+  async function waitForSave(before, what) {
+    const deadline = Date.now() + 30000;
+    while (Date.now() < deadline) {
+      if ((await vaultIdentity()) !== before) return;
+      await new Promise((resolve) => setTimeout(resolve, 250));
+    }
+    assert.fail(`the import of ${what} never reached the vault\n${undriven.output()}`);
+  }
+
   // Ctrl+L opens the chooser's location field, where the path is pasted. GTK 4.18 then completes
   // it with what the folder's entries begin with, selected after the cursor ("export/c"), and
-  // Delete takes that away. Enter then chooses the folder on GTK 4.18; GTK 4.8 goes into it first
-  // and chooses it on a second Enter, which on 4.18 would reach the page instead. The import's
-  // save replaces the vault file.
-  async function chooseFolder(button, folder) {
-    const before = await stat(vaultFile()).then((info) => info.ino, () => null);
-    await input.click(button.x, button.y);
-    assert.ok(await input.showsWindow(folderChooser, 15000), "the button opened the folder chooser");
+  // Delete takes that away.
+  async function enterPath(target) {
     await input.key("ctrl+l");
-    await input.paste(`${folder}/`);
+    await input.paste(target);
     await new Promise((resolve) => setTimeout(resolve, 1000));
     await input.key("Delete");
+  }
+
+  // Enter chooses the folder on GTK 4.18; GTK 4.8 goes into it first and chooses it on a second
+  // Enter, which on 4.18 would reach the page instead.
+  async function chooseFolder(button, folder) {
+    const before = await vaultIdentity();
+    await input.click(button.x, button.y);
+    assert.ok(await input.showsWindow(folderChooser, 15000), "the button opened the folder chooser");
+    await enterPath(`${folder}/`);
     await input.key("Return");
     if (!(await input.closesWindow(folderChooser, 2000))) await input.key("Return");
     await input.waitForNoWindow(folderChooser);
-    const deadline = Date.now() + 30000;
-    while (Date.now() < deadline) {
-      if ((await stat(vaultFile()).then((info) => info.ino, () => null)) !== before) return;
-      await new Promise((resolve) => setTimeout(resolve, 250));
-    }
-    assert.fail(`the import of ${folder} never reached the vault\n${undriven.output()}`);
+    await waitForSave(before, folder);
+  }
+
+  // In the file chooser that startUndriven leaves open, Enter on a file's path picks it.
+  async function chooseFile(file) {
+    const before = await vaultIdentity();
+    await enterPath(file);
+    await input.key("Return");
+    await input.waitForNoWindow(fileChooser);
+    await waitForSave(before, file);
   }
 
   it("imports the photo folder and the export folder chosen in the folder chooser", async () => {
@@ -214,5 +268,20 @@ describe("folders picked in the real folder chooser", () => {
     } finally {
       await app.stop();
     }
+  });
+
+  // Each start opens on an empty vault, so the buttons stand where they were measured.
+  it("imports conversations.json and the export's zip picked in the engine's file chooser", async () => {
+    const files = [path.join(exportFolder, "conversations.json"), ...(existsSync(exportZip) ? [exportZip] : [])];
+    for (const file of files) {
+      await rm(vaultFile(), { force: true });
+      await startUndriven();
+      await chooseFile(file);
+      await stopUndriven();
+    }
+  });
+
+  it("left the user's recently used files exactly as they were", async () => {
+    assert.equal(await readFile(recentFiles(), "utf8"), seededRecentFiles);
   });
 });

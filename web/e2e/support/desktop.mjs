@@ -2,7 +2,7 @@
 // app started by the driver with --automation, each run with its own temporary home folders.
 import { execFile, spawn } from "node:child_process";
 import { existsSync } from "node:fs";
-import { mkdir, mkdtemp, rm, writeFile, chmod } from "node:fs/promises";
+import { mkdir, mkdtemp, readdir, readFile, readlink, rm, writeFile, chmod } from "node:fs/promises";
 import net from "node:net";
 import os from "node:os";
 import path from "node:path";
@@ -73,6 +73,33 @@ export async function stopGroup(child, graceMs = 3000) {
   const timer = sleep(graceMs).then(() => signal("SIGKILL"));
   await Promise.race([exited, timer]);
   await exited;
+}
+
+/**
+ * The processes descended from `pid`, each with its program's path and its environment, read
+ * from /proc: what a run started, found without looking at anything else on the machine.
+ */
+export async function descendants(pid) {
+  const parents = new Map();
+  for (const entry of await readdir("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    const stat = await readFile(`/proc/${entry}/stat`, "utf8").catch(() => null);
+    // The parent is the second field after the command name, which may itself hold spaces.
+    if (stat) parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
+  }
+  const found = [];
+  for (let level = [pid]; level.length > 0; ) {
+    level = [...parents].filter(([, parent]) => level.includes(parent)).map(([child]) => child);
+    for (const child of level) {
+      const program = await readlink(`/proc/${child}/exe`).catch(() => null);
+      const environ = await readFile(`/proc/${child}/environ`, "utf8").catch(() => "");
+      const env = Object.fromEntries(
+        environ.split("\0").filter(Boolean).map((line) => [line.slice(0, line.indexOf("=")), line.slice(line.indexOf("=") + 1)]),
+      );
+      found.push({ pid: child, program, env });
+    }
+  }
+  return found;
 }
 
 /**
@@ -202,6 +229,8 @@ export async function launchApp({ display, env = {}, recordExit = false, root, i
     configDir: isolated ? path.join(root, "config", "app.halvora.local") : undefined,
     /** What the driver and the app wrote on their standard output and error so far. */
     output: () => output,
+    /** The driver's session bus and everything started under it, the app among them. */
+    processes: () => descendants(driverProcess.pid),
 
     /** Calls the bridge as the page does; settles with {ok, value} or {ok: false, error, type}. */
     invoke(command, args) {

@@ -73,6 +73,8 @@ export function realInput(display) {
     /** Gives the keyboard to a window found by `windows`: there is no window manager to do it. */
     focus: (window) => run(["windowfocus", "--sync", window]),
     windows,
+    /** The window that has the keyboard. */
+    focused: async () => (await run(["getwindowfocus", "-f"])).stdout.trim(),
     /** True once a window titled `pattern` shows, false if none does within `timeoutMs`. */
     showsWindow: (pattern, timeoutMs) =>
       waitUntil(async () => (await windows(pattern)).length > 0, timeoutMs, pattern).catch(() => false),
