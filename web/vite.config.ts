@@ -11,11 +11,15 @@ export default defineConfig({
     emptyOutDir: true,
     modulePreload: { polyfill: false },
     assetsInlineLimit: 0,
+    // Each feature's screens import their own sheet; the page still loads one stylesheet, from
+    // index.html, before any screen is drawn.
+    cssCodeSplit: false,
     target: "es2022",
   },
   server: { port: 1420, strictPort: true, host: "127.0.0.1" },
   test: {
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}"],
+    globalSetup: ["src/testing/typecheckTests.ts"],
   },
 });

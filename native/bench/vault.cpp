@@ -15,8 +15,8 @@
 #include <sodium.h>
 #include <unistd.h>
 
+#include "app/dispatcher.h"
 #include "lib/app_handle.h"
-#include "lib/dispatcher.h"
 #include "support/kept_answer.h"
 #include "vault/file_system.h"
 #include "vault/key_file_seal.h"

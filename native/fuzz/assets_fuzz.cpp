@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "fuzz_support.h"
-#include "lib/assets.h"
+#include "shell_core/assets.h"
 
 using namespace halvora;
 using namespace halvora::assets;

@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "app/dispatcher.h"
 #include "fuzz_support.h"
-#include "lib/dispatcher.h"
 
 using namespace halvora;
 using namespace std::chrono_literals;

@@ -1,6 +1,7 @@
 import { createBackendClient } from "./core/client";
-import { createPageStore } from "./core/page/pageStore";
-import "./ui/styles.css";
+import { createPageStore } from "./page/pageStore";
+import "./ui/base.css";
+import "./ui/surfaces.css";
 
 // Start-up's requests leave for the host first; the interface (React and the screens, most of
 // the page's code) is fetched and parsed while the host reads the vault. Start-up is marked
@@ -10,7 +11,7 @@ const started = store.actions.start();
 // Coming back to the window is when a user has likely just started their model service.
 window.addEventListener("focus", () => void store.actions.refreshStatus());
 
-const { mountPage } = await import("./ui/mountPage");
+const { mountPage } = await import("./frame/mountPage");
 mountPage(store);
 await started;
 document.documentElement.setAttribute("data-startup", "done");

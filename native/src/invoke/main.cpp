@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/dispatcher.h"
 #include "invoke/console.h"
 #include "lib/app_handle.h"
-#include "lib/dispatcher.h"
 
 namespace {
 

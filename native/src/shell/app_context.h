@@ -6,8 +6,8 @@
 #include <gio/gio.h>
 
 #include "lib/app_info.h"
-#include "lib/assets.h"
 #include "lib/result.h"
+#include "shell_core/assets.h"
 
 namespace halvora::shell {
 

@@ -1,12 +1,14 @@
 #pragma once
-// The page's only road to the back end: an injected bridge object that posts each call, with
-// the process key, to a script message handler that answers through the message's reply.
+// The page's only road to the back end, over WebKitGTK: the protocol's page script
+// (shell_core/bridge_protocol.h) posts each call, with the process key, to a script message
+// handler that answers through the message's reply. This is the transport; which calls are
+// taken and the envelope of each answer are the protocol's.
 #include <string>
 
 #include <webkit/webkit.h>
 
+#include "app/dispatcher.h"
 #include "lib/app_handle.h"
-#include "lib/dispatcher.h"
 
 namespace halvora::shell {
 

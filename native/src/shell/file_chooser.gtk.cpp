@@ -10,7 +10,7 @@
 #include <gtk/gtk.h>
 
 #include "gobject_ptr.h"
-#include "lib/folder_walk.h"
+#include "shell_core/folder_walk.h"
 
 namespace halvora::shell {
 namespace {

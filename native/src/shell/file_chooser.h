@@ -7,7 +7,7 @@
 
 #include <webkit/webkit.h>
 
-#include "lib/stand_in_folder.h"
+#include "shell_core/stand_in_folder.h"
 
 namespace halvora::shell {
 

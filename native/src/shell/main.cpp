@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include "app/dispatcher.h"
 #include "app_context.h"
 #include "automation.h"
 #include "bridge.h"
@@ -16,12 +17,11 @@
 #include "gobject_ptr.h"
 #include "lib/app_handle.h"
 #include "lib/app_info.h"
-#include "lib/bridge_key.h"
-#include "lib/dispatcher.h"
 #include "page_origin.h"
 #include "recent_files.h"
 #include "renderer_choice.h"
 #include "scheme.h"
+#include "shell_core/bridge_key.h"
 #include "window.h"
 
 namespace {

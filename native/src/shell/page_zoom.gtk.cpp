@@ -1,6 +1,6 @@
 #include "page_zoom.h"
 
-#include "lib/zoom_steps.h"
+#include "shell_core/zoom_steps.h"
 
 namespace halvora::shell {
 namespace {

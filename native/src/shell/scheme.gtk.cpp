@@ -5,8 +5,8 @@
 #include <libsoup/soup.h>
 
 #include "gobject_ptr.h"
-#include "lib/content_policy.h"
 #include "page_origin.h"
+#include "shell_core/content_policy.h"
 
 namespace halvora::shell {
 namespace {

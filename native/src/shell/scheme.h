@@ -2,7 +2,7 @@
 // The page's own origin: halvora://localhost/, answered from the embedded asset table only.
 #include <webkit/webkit.h>
 
-#include "lib/assets.h"
+#include "shell_core/assets.h"
 
 namespace halvora::shell {
 

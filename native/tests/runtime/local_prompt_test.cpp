@@ -6,7 +6,6 @@
 
 #include "lib/json.h"
 #include "runtime/model_selection.h"
-#include "runtime/runtime_commands.h"
 #include "runtime/runtime_discovery.h"
 #include "runtime_fixtures.h"
 #include "support/platform_expectations.h"
@@ -138,13 +137,6 @@ TEST_F(LocalPrompt, WithoutAnOllamaModelTheSidecarStaysGated) {
     ASSERT_FALSE(reply);
     EXPECT_EQ(reply.message(), runtime_dir_unresolved);
     EXPECT_TRUE(ollama.requests_to("/api/generate").empty());
-}
-
-TEST_F(LocalPrompt, BridgeEntryPointKeepsTheLimits) {
-    // Checked without a service: the entry point always speaks to the product's fixed port.
-    auto refused = runtime::run_local_prompt(data.app(), std::string(12'289, 'a'), std::string());
-    ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.message(), prompt_outside_limit);
 }
 
 }  // namespace

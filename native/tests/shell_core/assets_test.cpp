@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
-#include "lib/assets.h"
-#include "lib/content_policy.h"
+#include "shell_core/assets.h"
+#include "shell_core/content_policy.h"
 #include "support/platform_expectations.h"
 
 namespace halvora::assets {

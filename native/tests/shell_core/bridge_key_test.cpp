@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "lib/bridge_key.h"
+#include "shell_core/bridge_key.h"
 
 namespace halvora::bridge_key {
 namespace {

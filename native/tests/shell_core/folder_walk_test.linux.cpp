@@ -1,6 +1,6 @@
 // The walk behind the desktop folder chooser, on the real file system: what a chosen folder
 // hands the page, and what it must never hand it.
-#include "lib/folder_walk.h"
+#include "shell_core/folder_walk.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 // Stand-ins of a chosen folder's files, on the real file system: what the page's sandbox can
 // read of them is a name, a place and a modification time, and nothing is left behind.
-#include "lib/stand_in_folder.h"
+#include "shell_core/stand_in_folder.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>

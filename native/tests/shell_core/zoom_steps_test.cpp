@@ -1,4 +1,4 @@
-#include "lib/zoom_steps.h"
+#include "shell_core/zoom_steps.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // one answer for the caller to read.
 #include <string>
 
-#include "lib/dispatcher.h"
+#include "app/dispatcher.h"
 
 namespace halvora::testing {
 

@@ -91,10 +91,10 @@ describe("the real app on Linux", () => {
 
   it("says why a gated source waits on the Context screen", async () => {
     await nav("Context");
-    await press("See PC gate", "//article[.//h3[normalize-space(.)='Discord']]");
+    await press("See PC gate", "//article[.//h3[normalize-space(.)='Email & calendar']]");
     await waitForText(
       ".notice.warm p",
-      "Discord is scaffolded but stays gated until the Linux-specific reader passes privacy tests on your PC.",
+      "Email & calendar is scaffolded but stays gated until the Linux-specific reader passes privacy tests on your PC.",
     );
     assert.deepEqual(await windowsWordsShown(), []);
     await app.screenshot("linux-context");

@@ -52,7 +52,7 @@ const flows = [
   {
     name: "the notice's Dismiss",
     run: async (page) => {
-      await enter(card(page, "Discord").getByRole("button", { name: "See PC gate" }));
+      await enter(card(page, "Email & calendar").getByRole("button", { name: "See PC gate" }));
       await page.locator(".notice").waitFor();
       await enter(page.getByRole("button", { name: "Dismiss" }));
     },

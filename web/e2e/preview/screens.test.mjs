@@ -161,16 +161,16 @@ describe("navigating the preview", () => {
   it("says why a gated source waits, as a warm notice, and changes nothing else", async () => {
     const { page } = preview;
     await nav(page, "Context").click();
-    const discord = page.getByRole("article", { name: "Discord" });
-    await discord.getByRole("button", { name: "See PC gate" }).click();
-    const notice = page.getByRole("status").filter({ hasText: "Discord is scaffolded" });
+    const gated = page.getByRole("article", { name: "Email & calendar" });
+    await gated.getByRole("button", { name: "See PC gate" }).click();
+    const notice = page.getByRole("status").filter({ hasText: "Email & calendar is scaffolded" });
     await notice.waitFor();
     assert.equal(
       await noticeText(page),
-      "Discord is scaffolded but stays gated until the Windows-specific reader passes privacy tests on your PC.",
+      "Email & calendar is scaffolded but stays gated until the Windows-specific reader passes privacy tests on your PC.",
     );
     assert.match(await page.locator(".notice").getAttribute("class"), /\bwarm\b/);
-    assert.equal(await discord.locator(".state").textContent(), "Finish on PC");
+    assert.equal(await gated.locator(".state").textContent(), "Finish on PC");
     await page.getByRole("button", { name: "Dismiss" }).click();
     assert.equal(await page.locator(".notice").count(), 0);
   });

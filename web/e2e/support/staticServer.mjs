@@ -22,7 +22,7 @@ const types = {
   ".json": "application/json",
 };
 
-// The Linux shell's policy (native/src/lib/content_policy.h).
+// The Linux shell's policy (native/src/shell_core/content_policy.h).
 const basePolicy =
   "default-src 'self'; connect-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; font-src 'self'; object-src 'none'; frame-src 'none'; base-uri 'self'";
 

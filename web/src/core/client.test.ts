@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { CLIENT_TEXTS, createBackendClient, errorText, type BridgeHost, type HalvoraBridge } from "./client";
-import { previewStatus } from "./platformStatus";
+import { previewStatus, type PlatformStatus } from "./platformStatus";
 import { createEmptySnapshot } from "./snapshot";
-import { doc, receipt, snapshotOf } from "./testing";
+import { doc, readyStatus, receipt, snapshotOf } from "../testing/records";
 
 const NOW = new Date("2026-05-06T07:08:09.010Z");
 const options = { now: () => NOW };
@@ -58,6 +58,25 @@ describe("native mode", () => {
     const client = createBackendClient({ __HALVORA_BRIDGE__: fakeBridge({ load_vault: () => answer }).bridge }, options);
     if (expected instanceof Error) await expect(client.loadVault()).rejects.toThrow(expected.message);
     else expect(await client.loadVault()).toEqual(expected);
+  });
+
+  it("reads the platform status member by member, as the snapshot is restored", async () => {
+    const answers: Array<[unknown, Partial<PlatformStatus>]> = [
+      [{ ...readyStatus(), extra: { nested: true } }, readyStatus()],
+      [
+        { os: 7, windows: "yes", sidecarFound: 1, modelConfigured: true, modelName: 3 },
+        { os: "", windows: false, sidecarFound: false, modelName: null },
+      ],
+      [null, { os: "", persistenceAvailable: false, runtimeProvider: "", modelName: null }],
+      [["linux"], { os: "", modelConfigured: false }],
+    ];
+    for (const [answer, expected] of answers) {
+      const { bridge } = fakeBridge({ platform_status: () => answer });
+      const client = createBackendClient({ __HALVORA_BRIDGE__: bridge }, options);
+      const status = await client.getPlatformStatus();
+      expect(status).toMatchObject(expected);
+      expect(Object.keys(status).sort()).toEqual(Object.keys(previewStatus()).sort());
+    }
   });
 
   it("never sends an invalid snapshot", async () => {

@@ -4,7 +4,7 @@
 // follows whatever the host gives it.
 
 import { createEmptySnapshot, isSnapshotValid, type VaultSnapshot } from "./snapshot";
-import { previewStatus, type PlatformStatus } from "./platformStatus";
+import { previewStatus, restorePlatformStatus, type PlatformStatus } from "./platformStatus";
 
 export interface HalvoraBridge {
   invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
@@ -57,7 +57,7 @@ export function createBackendClient(
     async getPlatformStatus() {
       const native = bridge();
       if (!native) return previewStatus();
-      return (await native.invoke("platform_status", {})) as PlatformStatus;
+      return restorePlatformStatus(await native.invoke("platform_status", {}));
     },
 
     async loadVault() {

@@ -1,5 +1,4 @@
-// What the back end says about the PC it runs on. The page keeps the record as it came and
-// reads only a few members of it.
+// What the back end says about the PC it runs on, read member by member as it arrives.
 
 export type RuntimeProvider = "ollama_loopback" | "bundled_llama_cpp" | "unavailable";
 
@@ -32,4 +31,22 @@ export function previewStatus(): PlatformStatus {
 
 export function isModelReady(status: PlatformStatus | null): boolean {
   return status !== null && status.sidecarFound === true && status.modelConfigured === true;
+}
+
+// The host's answer read field by field at the page's edge, as the vault's snapshot is: a member
+// of the wrong type reads as empty, false or absent, so no screen meets a shape it did not expect.
+export function restorePlatformStatus(answer: unknown): PlatformStatus {
+  const record: Record<string, unknown> = typeof answer === "object" && answer !== null ? { ...answer } : {};
+  const text = (value: unknown) => (typeof value === "string" ? value : "");
+  return {
+    os: text(record.os),
+    windows: record.windows === true,
+    persistenceAvailable: record.persistenceAvailable === true,
+    encryptionMode: text(record.encryptionMode),
+    networkAccess: text(record.networkAccess),
+    sidecarFound: record.sidecarFound === true,
+    modelConfigured: record.modelConfigured === true,
+    runtimeProvider: text(record.runtimeProvider),
+    modelName: typeof record.modelName === "string" ? record.modelName : null,
+  };
 }

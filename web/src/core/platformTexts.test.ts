@@ -4,7 +4,7 @@ import { fileURLToPath } from "node:url";
 import { describe, expect, it } from "vitest";
 import { platformTexts, textPlatform, textsFor, type PlatformTexts, type TextPlatform } from "./platformTexts";
 import { previewStatus } from "./platformStatus";
-import { readyStatus } from "./testing";
+import { readyStatus } from "../testing/records";
 
 // Every text as one string per line, the gated notice shown for one title.
 function lines(texts: PlatformTexts): string[] {
@@ -42,6 +42,7 @@ const windowsLines = [
   "vaultForgotten: The encrypted Windows vault was removed.",
   "forgetAllBody: This removes every imported source, local document, and person reference stored by the Windows companion.",
   "exportRetention: Only bounded user-authored text is retained in the Windows vault. The original export is never copied.",
+  "discordRetention: Only bounded text you sent is retained in the Windows vault. The original package is never copied.",
   "readinessHeading: Windows release readiness",
   "readinessBuild: MSVC, WebView2, and NSIS checked in Windows CI.",
   "readinessVault: DPAPI round-trip and forget behavior checked in CI.",
@@ -60,6 +61,7 @@ const linuxLines = [
   "vaultForgotten: The encrypted local vault was removed.",
   "forgetAllBody: This removes every imported source, local document, and person reference stored by the desktop companion.",
   "exportRetention: Only bounded user-authored text is retained in the local vault. The original export is never copied.",
+  "discordRetention: Only bounded text you sent is retained in the local vault. The original package is never copied.",
   "readinessHeading: Linux release readiness",
   "readinessBuild: GTK 4 + WebKitGTK build checked in Linux CI.",
   "readinessVault: libsodium seal round-trip and forget behavior checked in CI.",

@@ -70,6 +70,10 @@ const wordings = {
     windows: "Only bounded user-authored text is retained in the Windows vault. The original export is never copied.",
     linux: "Only bounded user-authored text is retained in the local vault. The original export is never copied.",
   },
+  discordRetention: {
+    windows: "Only bounded text you sent is retained in the Windows vault. The original package is never copied.",
+    linux: "Only bounded text you sent is retained in the local vault. The original package is never copied.",
+  },
   readinessHeading: {
     windows: "Windows release readiness",
     linux: "Linux release readiness",

@@ -8,7 +8,7 @@ import {
   sourceKindLabel,
   type PersonRecord,
 } from "./snapshot";
-import { doc, person, receipt, snapshotOf } from "./testing";
+import { doc, person, receipt, snapshotOf } from "../testing/records";
 
 const NOW = new Date("2026-01-02T03:04:05.006Z");
 

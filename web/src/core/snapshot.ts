@@ -10,6 +10,18 @@ export interface PrivacyReceipt {
   retentionSummary: string;
 }
 
+// Every source the page imports stays on this PC, out of every remote prompt, and can be
+// forgotten; sources differ only in whether raw text is kept and how its keeping is told.
+export function localPrivacy(rawContentRetained: boolean, retentionSummary: string): PrivacyReceipt {
+  return {
+    localOnly: true,
+    rawContentRetained,
+    remotePromptEligible: false,
+    canDisconnectAndForget: true,
+    retentionSummary,
+  };
+}
+
 export interface SourceReceipt {
   id: string;
   kind: string;
@@ -70,6 +82,8 @@ export const SNAPSHOT_LIMITS = {
   documents: 5000,
   people: 1000,
   bodyUnits: 4000,
+  // Checked by the vault, not here: what an importer keeps fits both.
+  bodyBytes: 4000,
 } as const;
 
 export function isoTime(now: Date): string {

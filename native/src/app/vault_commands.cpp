@@ -1,0 +1,15 @@
+#include "app/vault_commands.h"
+
+#include "vault/vault_store.h"
+
+namespace halvora::vault {
+
+Result<std::string> load_vault(const AppHandle& app) { return load_vault(app, system_file_system()); }
+
+Status save_vault(const AppHandle& app, simdjson::dom::element snapshot) {
+    return save_vault(app, system_file_system(), snapshot);
+}
+
+Status forget_vault(const AppHandle& app) { return forget_vault(app, system_file_system()); }
+
+}  // namespace halvora::vault

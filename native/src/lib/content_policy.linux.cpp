@@ -1,7 +1,0 @@
-#include "lib/content_policy.h"
-
-namespace halvora::content_policy {
-
-const std::string_view configured = linux_policy;
-
-}  // namespace halvora::content_policy

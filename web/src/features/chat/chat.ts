@@ -1,0 +1,48 @@
+// The companion's own words and the digest of local documents that goes with each message.
+// The greeting names the platform, so it lives with the other platform texts.
+
+import type { LocalDocument } from "../../core/snapshot";
+import { cutWhole } from "../../core/textBounds";
+import { buildRelevanceIndex, rankByRelevance, type RelevanceIndex } from "./relevance";
+
+export const DIGEST_DOCUMENTS = 12;
+export const DIGEST_UNITS = 10000;
+// The back end refuses a context of more UTF-8 bytes than this. Twelve full lines of Chinese
+// titles and previews come to about 16,000 bytes, so a unit bound alone would refuse every
+// message of such a user.
+export const DIGEST_BYTES = 12288;
+
+export const suggestedPrompts: readonly string[] = [
+  "Who have I been making more time for?",
+  "What patterns show up across my closest people?",
+  "Help me plan a thoughtful check-in.",
+];
+
+export const texts = {
+  noModelReply:
+    "The room is ready, but no approved local model is available yet. Your imported context remains encrypted and unused by any remote model.",
+} as const;
+
+// The index is built once per list of documents: a snapshot's list is never changed in place,
+// and segmenting 5000 bodies costs far more than ranking them for one message.
+const indices = new WeakMap<readonly LocalDocument[], RelevanceIndex>();
+
+function indexOf(documents: readonly LocalDocument[]): RelevanceIndex {
+  let index = indices.get(documents);
+  if (!index) indices.set(documents, (index = buildRelevanceIndex(documents)));
+  return index;
+}
+
+// The documents the message is about lead; a message about none of them gets the first
+// documents in snapshot order. Cut at a whole character: half a surrogate pair is not Unicode,
+// and the back end refuses the whole message as invalid JSON.
+export function contextDigest(documents: readonly LocalDocument[], message = ""): string {
+  const order = message === "" ? documents.keys() : rankByRelevance(indexOf(documents), message);
+  const lines: string[] = [];
+  for (const at of order) {
+    if (lines.length === DIGEST_DOCUMENTS) break;
+    const doc = documents[at];
+    lines.push(`${doc.title}: ${doc.preview}`);
+  }
+  return cutWhole(lines.join("\n"), DIGEST_UNITS, DIGEST_BYTES);
+}

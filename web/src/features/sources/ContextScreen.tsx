@@ -1,0 +1,39 @@
+import { ShieldCheck } from "lucide-react";
+import { usePageSelector } from "../../store/pageContext";
+import { SourceCard } from "./SourceCard";
+import { sourceCatalogue } from "./sourceCatalogue";
+import "./sources.css";
+
+export function ContextScreen() {
+  const vault = usePageSelector((state) => state.vault);
+  return (
+    <div className="page-stack">
+      <div className="page-intro sources-intro">
+        <div>
+          <span className="eyebrow">One door at a time</span>
+          <h2>Nothing follows you in.</h2>
+          <p>
+            Each source has its own invitation, receipt, pause, and way home. Selecting a file never grants broader
+            computer access.
+          </p>
+        </div>
+        <div className="boundary-badge">
+          <ShieldCheck size={20} aria-hidden="true" />
+          <span>
+            <strong>Local means local</strong>
+            <span>No source can enter a remote Lioro prompt.</span>
+          </span>
+        </div>
+      </div>
+      <div className="source-grid">
+        {sourceCatalogue.map((entry) => (
+          <SourceCard
+            key={entry.kind}
+            entry={entry}
+            receipt={vault.sources.find((source) => source.kind === entry.kind) ?? null}
+          />
+        ))}
+      </div>
+    </div>
+  );
+}

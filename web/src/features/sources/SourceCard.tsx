@@ -1,0 +1,123 @@
+import { Check, ChevronRight, FileArchive, FileJson, FolderHeart, FolderOpen, Lock } from "lucide-react";
+import type { SourceReceipt } from "../../core/snapshot";
+import { groupedNumber } from "../../ui/format";
+import { usePageActions, usePageSelector } from "../../store/pageContext";
+import { useChoosers } from "./choosers";
+import type { CatalogueEntry } from "./sourceCatalogue";
+
+interface SourceCardProps {
+  entry: CatalogueEntry;
+  receipt: SourceReceipt | null;
+}
+
+export function SourceCard({ entry, receipt }: SourceCardProps) {
+  const { Icon } = entry;
+  const headingId = `source-${entry.kind}`;
+  return (
+    <article
+      className={receipt ? "source-card card-surface connected" : "source-card card-surface"}
+      aria-labelledby={headingId}
+      data-source-kind={entry.kind}
+      data-source-action={entry.action}
+    >
+      <div className="source-top">
+        <span className="source-icon" aria-hidden="true">
+          <Icon size={19} />
+        </span>
+        <StatePill connected={receipt !== null} gated={entry.action === "gated"} />
+      </div>
+      <h3 id={headingId}>{entry.title}</h3>
+      <p>{receipt ? receipt.summary : entry.promise}</p>
+      <div className="retention">
+        <Lock size={13} aria-hidden="true" />
+        <span>{receipt ? receipt.privacy.retentionSummary : entry.retention}</span>
+      </div>
+      <div className="source-actions">
+        {receipt ? <ConnectedActions receipt={receipt} /> : <InviteAction entry={entry} />}
+      </div>
+    </article>
+  );
+}
+
+function StatePill({ connected, gated }: { connected: boolean; gated: boolean }) {
+  if (connected) {
+    return (
+      <span className="state connected">
+        <Check size={13} aria-hidden="true" />
+        Local only
+      </span>
+    );
+  }
+  return gated ? <span className="state pc">Finish on PC</span> : <span className="state">Not connected</span>;
+}
+
+function ConnectedActions({ receipt }: { receipt: SourceReceipt }) {
+  const actions = usePageActions();
+  return (
+    <>
+      <span className="record-count">{groupedNumber(receipt.documentCount)} local records</span>
+      <button type="button" className="secondary-card-action" onClick={() => actions.askToForgetSource(receipt.id)}>
+        Disconnect &amp; forget
+      </button>
+    </>
+  );
+}
+
+function InviteAction({ entry }: { entry: CatalogueEntry }) {
+  const importProgress = usePageSelector((state) => state.importProgress);
+  const actions = usePageActions();
+  const choosers = useChoosers();
+
+  if (entry.action === "gated") {
+    return (
+      <button type="button" className="secondary-card-action" onClick={() => actions.showGatedNotice(entry.title)}>
+        See PC gate
+        <ChevronRight size={13} aria-hidden="true" />
+      </button>
+    );
+  }
+  if (importProgress?.kind === entry.kind) {
+    // The notice above already says what is read, once; focus rests on the bar while it fills.
+    return (
+      <div className="import-progress">
+        <span>{importProgress.label}</span>
+        <progress
+          aria-label={importProgress.label}
+          tabIndex={-1}
+          max={1}
+          {...(importProgress.fraction === null ? {} : { value: importProgress.fraction })}
+        />
+      </div>
+    );
+  }
+  if (entry.action === "export") {
+    // The file chooser also takes the export's zip or several shards; the unzipped folder needs
+    // a folder chooser of its own.
+    return (
+      <>
+        <button type="button" className="primary-card-action" onClick={choosers.chooseExport}>
+          <FileJson size={14} aria-hidden="true" />
+          Choose conversations.json
+        </button>
+        <button type="button" className="secondary-card-action" onClick={choosers.chooseExportFolder}>
+          <FolderOpen size={13} aria-hidden="true" />
+          Choose export folder
+        </button>
+      </>
+    );
+  }
+  if (entry.action === "discord") {
+    return (
+      <button type="button" className="primary-card-action" onClick={choosers.chooseDiscordPackage}>
+        <FileArchive size={14} aria-hidden="true" />
+        Choose package.zip
+      </button>
+    );
+  }
+  return (
+    <button type="button" className="primary-card-action" onClick={choosers.choosePhotoFolder}>
+      <FolderHeart size={14} aria-hidden="true" />
+      Choose a photo folder
+    </button>
+  );
+}

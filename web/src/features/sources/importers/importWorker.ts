@@ -1,0 +1,28 @@
+// Finds, reads, parses and reduces an export or a Discord package off the page's thread:
+// JSON.parse of 150 MB blocks for seconds, and only the small import result comes back.
+
+import { importFiles } from "./importFiles";
+import type { WorkerReply, WorkerRequest } from "./workerProtocol";
+
+const scope = self as unknown as {
+  onmessage: ((event: MessageEvent<WorkerRequest>) => void) | null;
+  postMessage(message: WorkerReply): void;
+  close(): void;
+};
+
+scope.onmessage = async (event) => {
+  const { importer, files, now, platform } = event.data;
+  try {
+    const result = await importFiles(
+      importer,
+      files,
+      new Date(now),
+      (progress) => scope.postMessage({ type: "progress", progress }),
+      platform,
+    );
+    scope.postMessage({ type: "done", result });
+    scope.close();
+  } catch (failure) {
+    scope.postMessage({ type: "failed", message: failure instanceof Error ? failure.message : String(failure) });
+  }
+};

@@ -1,0 +1,64 @@
+import { BookHeart, Globe, Image, Laptop, MessageCircleHeart, MessagesSquare, type LucideIcon } from "lucide-react";
+
+// What a card offers while nothing of its kind has been invited.
+export type SourceAction = "export" | "discord" | "photos" | "gated";
+
+export interface CatalogueEntry {
+  kind: string;
+  Icon: LucideIcon;
+  title: string;
+  promise: string;
+  retention: string;
+  action: SourceAction;
+}
+
+export const sourceCatalogue: readonly CatalogueEntry[] = [
+  {
+    kind: "chatgpt",
+    Icon: MessagesSquare,
+    title: "Private ChatGPT",
+    promise: "Find the conversations.json export you choose and keep only bounded user-authored text.",
+    retention: "Assistant, tool, and system messages stay out of the retained vault.",
+    action: "export",
+  },
+  {
+    kind: "discord",
+    Icon: MessageCircleHeart,
+    title: "Discord",
+    promise: "Index sent-side messages from an export after Lioro can identify your account safely.",
+    retention: "Incoming messages, attachments, links, and identifiers stay out.",
+    action: "discord",
+  },
+  {
+    kind: "browser_rhythm",
+    Icon: Globe,
+    title: "Web rhythm",
+    promise: "Reduce Edge, Chrome, Brave, and Firefox history to domain-level rhythm.",
+    retention: "No full URLs, page titles, searches, or private-window activity.",
+    action: "gated",
+  },
+  {
+    kind: "photos",
+    Icon: Image,
+    title: "Photo rhythm",
+    promise: "Choose a folder and turn selected image metadata into month-level rhythm.",
+    retention: "No pixels, faces, locations, albums, paths, or filenames.",
+    action: "photos",
+  },
+  {
+    kind: "email",
+    Icon: BookHeart,
+    title: "Email & calendar",
+    promise: "A purpose-bound Microsoft or Google connection comes after the private core beta.",
+    retention: "Separate consent, receipt, pause, and forget controls are required.",
+    action: "gated",
+  },
+  {
+    kind: "activity",
+    Icon: Laptop,
+    title: "App rhythm",
+    promise: "Optionally learn broad foreground-app duration while Lioro Local is running.",
+    retention: "No window titles, keystrokes, screenshots, or clipboard data.",
+    action: "gated",
+  },
+];

@@ -1,0 +1,165 @@
+// The sources of the vault: importing an export or a photo selection, forgetting one source or
+// everything, and the invitations of sources not yet open.
+
+import { errorText } from "../../core/client";
+import { textPlatform, textsFor } from "../../core/platformTexts";
+import { forgetSource, mergeImport, type ImportResult } from "../../core/snapshot";
+import type { Kernel } from "../../store/kernel";
+import { exportSuccessText, exportTexts } from "./importers/conversationExport";
+import { discordSuccessText, discordTexts } from "./importers/discordPackage";
+import { readPickedFiles } from "./importers/exportFile";
+import type { Importer } from "./importers/workerProtocol";
+import { photoSuccessText, photoTexts, reducePhotoSelection } from "./importers/photoRhythm";
+
+// fraction is null while the amount of work left is unknown (parsing, reducing). The card of
+// the source kind being read shows it.
+export interface ImportProgress {
+  kind: string;
+  label: string;
+  fraction: number | null;
+}
+
+export interface SourcesState {
+  sourceAwaitingForget: string | null;
+  forgettingSource: boolean;
+  forgetAllOpen: boolean;
+  importProgress: ImportProgress | null;
+}
+
+export interface SourcesActions {
+  askToForgetSource(id: string): void;
+  cancelForgetSource(): void;
+  confirmForgetSource(): Promise<void>;
+  openForgetAll(): void;
+  closeForgetAll(): void;
+  confirmForgetAll(): Promise<void>;
+  importConversationExport(files: ArrayLike<File>): Promise<void>;
+  importDiscordPackage(files: ArrayLike<File>): Promise<void>;
+  importPhotoSelection(files: ArrayLike<File>): Promise<void>;
+  showGatedNotice(title: string): void;
+}
+
+declare module "../../store/kernel" {
+  interface PageState extends SourcesState {}
+  interface PageActions extends SourcesActions {}
+}
+
+export const sourcesTexts = {
+  sourceForgotten: "That source and its derived local documents were forgotten.",
+  readingProgress: "Reading that export locally…",
+  reducingProgress: "Keeping only what you wrote…",
+  readingPackageProgress: "Reading that Discord package locally…",
+  reducingPackageProgress: "Keeping only what you sent…",
+} as const;
+
+// What each reader of picked files says while it runs and once it is done.
+const pickedImports: Record<
+  Importer,
+  { kind: string; notice: string; reading: string; reducing: string; success: (result: ImportResult) => string }
+> = {
+  export: {
+    kind: "chatgpt",
+    notice: exportTexts.reading,
+    reading: sourcesTexts.readingProgress,
+    reducing: sourcesTexts.reducingProgress,
+    success: exportSuccessText,
+  },
+  discord: {
+    kind: "discord",
+    notice: discordTexts.reading,
+    reading: sourcesTexts.readingPackageProgress,
+    reducing: sourcesTexts.reducingPackageProgress,
+    success: discordSuccessText,
+  },
+};
+
+export function sourcesStart(): SourcesState {
+  return { sourceAwaitingForget: null, forgettingSource: false, forgetAllOpen: false, importProgress: null };
+}
+
+export function createSourcesActions(kernel: Kernel): SourcesActions {
+  const { update, getState, showNotice, now } = kernel;
+
+  // The files are what the user picked: a conversations.json, the shards of one export, its zip,
+  // or every file of its folder; a Discord package's zip or its folder. The importer finds what
+  // it reads among them.
+  async function importPicked(importer: Importer, files: ArrayLike<File>): Promise<void> {
+    if (kernel.refusedWhileLocked()) return;
+    const texts = pickedImports[importer];
+    const began = kernel.forgets();
+    showNotice("warm", texts.notice);
+    let result: ImportResult;
+    try {
+      update({ importProgress: { kind: texts.kind, label: texts.reading, fraction: 0 } });
+      result = await readPickedFiles(
+        importer,
+        Array.from(files),
+        now(),
+        (progress) => {
+          update({
+            importProgress:
+              progress.phase === "reading"
+                ? { kind: texts.kind, label: texts.reading, fraction: progress.fraction }
+                : { kind: texts.kind, label: texts.reducing, fraction: null },
+          });
+        },
+        textPlatform(getState().status),
+      );
+    } catch (failure) {
+      showNotice("error", errorText(failure));
+      return;
+    } finally {
+      update({ importProgress: null });
+    }
+    await kernel.commitChange(began, (current) => mergeImport(current, result, now()), texts.success(result));
+    update({ sampleView: false });
+  }
+
+  async function importPhotoSelection(files: ArrayLike<File>): Promise<void> {
+    if (kernel.refusedWhileLocked()) return;
+    const began = kernel.forgets();
+    showNotice("warm", photoTexts.reducing);
+    let result: ImportResult;
+    try {
+      result = reducePhotoSelection(files, now());
+    } catch (failure) {
+      showNotice("error", errorText(failure));
+      return;
+    }
+    await kernel.commitChange(began, (current) => mergeImport(current, result, now()), photoSuccessText(result));
+    update({ sampleView: false });
+  }
+
+  async function confirmForgetSource(): Promise<void> {
+    const { sourceAwaitingForget: sourceId, forgettingSource } = getState();
+    if (sourceId === null || forgettingSource) return;
+    update({ forgettingSource: true });
+    await kernel.commitChange(
+      kernel.forgets(),
+      (current) => forgetSource(current, sourceId, now()),
+      sourcesTexts.sourceForgotten,
+    );
+    update({ forgettingSource: false, sourceAwaitingForget: null });
+  }
+
+  async function confirmForgetAll(): Promise<void> {
+    await kernel.forgetEverything();
+    update({ forgetAllOpen: false });
+  }
+
+  return {
+    askToForgetSource: (id) => update({ sourceAwaitingForget: id }),
+    cancelForgetSource() {
+      // The dialog stays while its save runs; closing it then would hide the outcome's context.
+      if (!getState().forgettingSource) update({ sourceAwaitingForget: null });
+    },
+    confirmForgetSource,
+    openForgetAll: () => update({ forgetAllOpen: true }),
+    closeForgetAll: () => update({ forgetAllOpen: false }),
+    confirmForgetAll,
+    importConversationExport: (files) => importPicked("export", files),
+    importDiscordPackage: (files) => importPicked("discord", files),
+    importPhotoSelection,
+    showGatedNotice: (title) => showNotice("warm", textsFor(getState().status).gatedNotice(title)),
+  };
+}

@@ -1,0 +1,23 @@
+import { StrictMode } from "react";
+import { flushSync } from "react-dom";
+import { createRoot } from "react-dom/client";
+import type { PageStore } from "../store/kernel";
+// The frame's sheet before the screens' own, which may refine it.
+import "./frame.css";
+import { App } from "./App";
+import { PageStoreContext } from "../store/pageContext";
+
+// The first render is committed before this returns, so the interface is on the page once the
+// caller goes on.
+export function mountPage(store: PageStore): void {
+  const root = createRoot(document.getElementById("root")!);
+  flushSync(() =>
+    root.render(
+      <StrictMode>
+        <PageStoreContext.Provider value={store}>
+          <App />
+        </PageStoreContext.Provider>
+      </StrictMode>,
+    ),
+  );
+}
