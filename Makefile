@@ -1,4 +1,4 @@
-# The project's entry points. Each installs what is missing first (scripts/bootstrap is a no-op
+# The project's entry points. Each installs what it is missing first (scripts/bootstrap is a no-op
 # when everything is there), so a fresh clone needs nothing but `make test` or `make run`.
 BUILD := build
 NATIVE := $(BUILD)/native
@@ -12,17 +12,30 @@ export PATH := $(CURDIR)/$(BUILD)/node/bin:$(PATH)
 WEB_INPUTS := $(shell find web/src -print) \
   $(wildcard web/index.html web/package.json web/package-lock.json web/vite.config.ts web/tsconfig.json)
 
-.PHONY: bootstrap web native build build-windows package run test test-native test-web test-preview test-desktop bench fuzz clean
+.PHONY: bootstrap web native build build-windows package run test test-debian13 test-native test-web test-preview test-desktop bench fuzz clean
+
+# What a target needs beyond building, running and packaging the app: the purposes it passes to
+# scripts/bootstrap. Its prerequisites inherit them, so the one bootstrap run of a `make` installs
+# them all before anything builds. The native tests build only where GoogleTest is installed.
+BOOTSTRAP :=
+NATIVE_TESTS := OFF
+test: BOOTSTRAP = test windows fuzz
+test bench: NATIVE_TESTS = ON
+bench: BOOTSTRAP = test
+build-windows: BOOTSTRAP += windows
+fuzz: BOOTSTRAP += fuzz
+test-debian13: BOOTSTRAP = debian13
 
 bootstrap:
-	@scripts/bootstrap
+	@scripts/bootstrap $(BOOTSTRAP)
 
 web: dist/index.html
 
 dist/index.html: $(WEB_INPUTS) | bootstrap
 	cd web && npm run --silent build
 
-configure-native := cmake -S native -B $(NATIVE) -G Ninja -DCMAKE_BUILD_TYPE=$(or $(BUILD_TYPE),Release) >/dev/null
+configure-native = cmake -S native -B $(NATIVE) -G Ninja -DCMAKE_BUILD_TYPE=$(or $(BUILD_TYPE),Release) \
+  -DHALVORA_TESTS=$(NATIVE_TESTS) >/dev/null
 
 native: web
 	$(configure-native)
@@ -61,5 +74,13 @@ bench: build
 fuzz: bootstrap web
 	@scripts/fuzz
 
+# `make test` on a fresh Debian 13 system under build/debian13 (a second full build: not part of
+# `make test`).
+test-debian13: bootstrap
+	@scripts/in-debian 13 make test
+
+# Never while a Debian system under build/ still has this machine's /dev, /sys or /proc mounted
+# in it; --one-file-system keeps rm out of any such mount all the same.
 clean:
-	rm -rf $(BUILD) dist
+	@bash -c '. scripts/chroot.sh && refuse_if_mounted $(BUILD)'
+	rm -rf --one-file-system $(BUILD) dist

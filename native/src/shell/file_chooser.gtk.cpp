@@ -75,33 +75,65 @@ void walk_chosen_folder(WebKitFileChooserRequest* request, Walk walk) {
 
 struct FolderChoice {
     GObjectPtr<WebKitFileChooserRequest> request;
-    GObjectPtr<GtkFileChooserNative> dialog;
     std::shared_ptr<StandInFolder> stand_ins;
 };
 
-void on_folder_response(GtkNativeDialog*, int response, gpointer data) {
+// None when the person cancelled.
+void answer_with_folder(const FolderChoice& choice, GFile* folder) {
+    // A folder with no local path (a remote location) has no files the engine could read.
+    const GCharPtr path(folder ? g_file_get_path(folder) : nullptr);
+    if (path) return walk_chosen_folder(choice.request.get(), Walk{path.get(), choice.stand_ins});
+    webkit_file_chooser_request_cancel(choice.request.get());
+}
+
+constexpr const char* folder_chooser_title = "Choose a folder";
+constexpr const char* folder_chooser_accept = "_Select";
+
+#if GTK_CHECK_VERSION(4, 10, 0)
+// GtkFileDialog, which replaced the chooser below in GTK 4.10: the portal's chooser where there is
+// one, GTK's own elsewhere.
+void on_folder_chosen(GObject* dialog, GAsyncResult* result, gpointer data) {
     const std::unique_ptr<FolderChoice> choice(static_cast<FolderChoice*>(data));
-    if (response == GTK_RESPONSE_ACCEPT) {
-        const auto folder = take_ref(gtk_file_chooser_get_file(GTK_FILE_CHOOSER(choice->dialog.get())));
-        // A folder with no local path (a remote location) has no files the engine could read.
-        const GCharPtr path(folder ? g_file_get_path(folder.get()) : nullptr);
-        if (path) return walk_chosen_folder(choice->request.get(), Walk{path.get(), choice->stand_ins});
-    }
-    webkit_file_chooser_request_cancel(choice->request.get());
+    const auto folder = take_ref(gtk_file_dialog_select_folder_finish(GTK_FILE_DIALOG(dialog), result, nullptr));
+    answer_with_folder(*choice, folder.get());
 }
 
 void choose_folder(WebKitWebView* view, WebKitFileChooserRequest* request, std::shared_ptr<StandInFolder> stand_ins) {
     auto* window = GTK_WINDOW(gtk_widget_get_root(GTK_WIDGET(view)));
-    auto choice = std::make_unique<FolderChoice>(FolderChoice{
-        add_ref(request),
-        take_ref(gtk_file_chooser_native_new("Choose a folder", window, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
-                                             "_Select", "_Cancel")),
-        std::move(stand_ins)});
-    GtkNativeDialog* dialog = GTK_NATIVE_DIALOG(choice->dialog.get());
+    const auto dialog = take_ref(gtk_file_dialog_new());
+    gtk_file_dialog_set_title(dialog.get(), folder_chooser_title);
+    gtk_file_dialog_set_accept_label(dialog.get(), folder_chooser_accept);
+    gtk_file_dialog_set_modal(dialog.get(), TRUE);
+    // The dialog keeps itself alive until it has answered.
+    gtk_file_dialog_select_folder(dialog.get(), window, nullptr, on_folder_chosen,
+                                  new FolderChoice{add_ref(request), std::move(stand_ins)});
+}
+#else
+struct NativeFolderChoice {
+    FolderChoice choice;
+    GObjectPtr<GtkFileChooserNative> dialog;
+};
+
+void on_folder_response(GtkNativeDialog*, int response, gpointer data) {
+    const std::unique_ptr<NativeFolderChoice> native(static_cast<NativeFolderChoice*>(data));
+    const auto folder = take_ref(response == GTK_RESPONSE_ACCEPT
+                                     ? gtk_file_chooser_get_file(GTK_FILE_CHOOSER(native->dialog.get()))
+                                     : nullptr);
+    answer_with_folder(native->choice, folder.get());
+}
+
+void choose_folder(WebKitWebView* view, WebKitFileChooserRequest* request, std::shared_ptr<StandInFolder> stand_ins) {
+    auto* window = GTK_WINDOW(gtk_widget_get_root(GTK_WIDGET(view)));
+    auto native = std::make_unique<NativeFolderChoice>(NativeFolderChoice{
+        {add_ref(request), std::move(stand_ins)},
+        take_ref(gtk_file_chooser_native_new(folder_chooser_title, window, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
+                                             folder_chooser_accept, "_Cancel"))});
+    GtkNativeDialog* dialog = GTK_NATIVE_DIALOG(native->dialog.get());
     gtk_native_dialog_set_modal(dialog, TRUE);
-    g_signal_connect(dialog, "response", G_CALLBACK(on_folder_response), choice.release());
+    g_signal_connect(dialog, "response", G_CALLBACK(on_folder_response), native.release());
     gtk_native_dialog_show(dialog);
 }
+#endif
 
 gboolean on_run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer data) {
     const Wanted wanted = wanted_by(request);

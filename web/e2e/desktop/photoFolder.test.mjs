@@ -195,25 +195,33 @@ describe("folders picked in the real folder chooser", () => {
     assert.fail(`the import of ${what} never reached the vault\n${undriven.output()}`);
   }
 
-  // Typing a path opens the chooser's location field; Enter goes into the folder and Enter again
-  // chooses it.
+  // Ctrl+L opens the chooser's location field, where the path is pasted. GTK 4.18 then completes
+  // it with what the folder's entries begin with, selected after the cursor ("export/c"), and
+  // Delete takes that away.
+  async function enterPath(target) {
+    await input.key("ctrl+l");
+    await input.paste(target);
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    await input.key("Delete");
+  }
+
+  // Enter chooses the folder on GTK 4.18; GTK 4.8 goes into it first and chooses it on a second
+  // Enter, which on 4.18 would reach the page instead.
   async function chooseFolder(button, folder) {
     const before = await vaultIdentity();
     await input.click(button.x, button.y);
     assert.ok(await input.showsWindow(folderChooser, 15000), "the button opened the folder chooser");
-    await input.type(`${folder}/`);
+    await enterPath(`${folder}/`);
     await input.key("Return");
-    await new Promise((resolve) => setTimeout(resolve, 1000));
-    await input.key("Return");
+    if (!(await input.closesWindow(folderChooser, 2000))) await input.key("Return");
     await input.waitForNoWindow(folderChooser);
     await waitForSave(before, folder);
   }
 
-  // In the file chooser that startUndriven leaves open, Enter on a typed file's path picks it.
+  // In the file chooser that startUndriven leaves open, Enter on a file's path picks it.
   async function chooseFile(file) {
     const before = await vaultIdentity();
-    await input.type(file);
-    await new Promise((resolve) => setTimeout(resolve, 500));
+    await enterPath(file);
     await input.key("Return");
     await input.waitForNoWindow(fileChooser);
     await waitForSave(before, file);

@@ -39,6 +39,8 @@ export function realInput(display) {
     }
     throw new Error(`timed out waiting for ${what}`);
   };
+  const waitForNoWindow = (pattern, timeoutMs = 10000) =>
+    waitUntil(async () => (await windows(pattern)).length === 0, timeoutMs, `no window "${pattern}"`);
   return {
     // The pointer rests before it presses, and the button stays down a moment: pressed and
     // released at once, the page sees the press only when the next input arrives.
@@ -49,7 +51,24 @@ export function realInput(display) {
       await sleep(100);
       await run(["mouseup", "1"]);
     },
-    type: (text) => run(["type", "--delay", "40", text]),
+    /**
+     * Puts `text` on the clipboard and presses Ctrl+V: one insertion. Typed key by key, a path
+     * races GTK's completion of it, which GTK 4.18 may insert late, into the middle of the path.
+     */
+    async paste(text) {
+      const owner = spawn("xclip", ["-quiet", "-selection", "clipboard", "-loops", "1"], {
+        env: { ...process.env, DISPLAY: display },
+        stdio: ["pipe", "ignore", "ignore"],
+      });
+      const served = new Promise((resolve) => owner.once("exit", resolve));
+      owner.stdin.end(text);
+      await sleep(500);
+      await run(["key", "ctrl+v"]);
+      // xclip ends once it has handed the text over; one that was never asked is ended here.
+      const timer = setTimeout(() => owner.kill(), 5000);
+      await served;
+      clearTimeout(timer);
+    },
     key: (...names) => run(["key", "--delay", "100", ...names]),
     /** Gives the keyboard to a window found by `windows`: there is no window manager to do it. */
     focus: (window) => run(["windowfocus", "--sync", window]),
@@ -59,7 +78,8 @@ export function realInput(display) {
     /** True once a window titled `pattern` shows, false if none does within `timeoutMs`. */
     showsWindow: (pattern, timeoutMs) =>
       waitUntil(async () => (await windows(pattern)).length > 0, timeoutMs, pattern).catch(() => false),
-    waitForNoWindow: (pattern, timeoutMs = 10000) =>
-      waitUntil(async () => (await windows(pattern)).length === 0, timeoutMs, `no window "${pattern}"`),
+    /** True once no window titled `pattern` shows, false if one still does after `timeoutMs`. */
+    closesWindow: (pattern, timeoutMs) => waitForNoWindow(pattern, timeoutMs).catch(() => false),
+    waitForNoWindow,
   };
 }
