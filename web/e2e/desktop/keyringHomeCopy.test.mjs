@@ -57,7 +57,8 @@ async function filesUnder(root, folder = "") {
   return files;
 }
 
-describe("a copy of the home folder on another login", { skip }, () => {
+// A keyring that asks for its password where nobody can answer holds the app forever: fail instead.
+describe("a copy of the home folder on another login", { skip, timeout: 600_000 }, () => {
   let xvfb;
   let exportFolder;
   const roots = [];
