@@ -38,6 +38,11 @@ async function keyringWrapper(root) {
   await writeFile(
     wrapper,
     `#!/bin/sh
+# Without a runtime folder --start cannot find the daemon that --unlock started, and starts a
+# second one, locked, which may take the bus name first: the app's save then waits on a prompt.
+XDG_RUNTIME_DIR="$(dirname "$0")/runtime"
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+export XDG_RUNTIME_DIR
 printf '%s' "$HALVORA_TEST_KEYRING_PASSWORD" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
 gnome-keyring-daemon --start --components=secrets >/dev/null
 exec "$HALVORA_TEST_APP" "$@"
