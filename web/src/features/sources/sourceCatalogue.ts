@@ -39,9 +39,7 @@ export const sourceCatalogue: readonly CatalogueEntry[] = [
     retention: "No full URLs, page titles, searches, or private-window activity.",
     action: "history",
     help:
-      "Chrome, Chromium, Brave, Edge and Vivaldi keep a file named History in ~/.config/<browser>/Default/ (or Profile 1, …); " +
-      "Firefox keeps places.sqlite in ~/.mozilla/firefox/<profile>/ or ~/.config/mozilla/firefox/<profile>/. " +
-      "Press Ctrl+H in the chooser to see hidden folders.",
+      "Find History in ~/.config/<browser>/Default, places.sqlite in ~/.mozilla/firefox; Ctrl+H shows hidden folders.",
   },
   {
     kind: "photos",
