@@ -126,19 +126,11 @@ export function createSourcesActions(kernel: Kernel): SourcesActions {
     });
   }
 
-  async function importPhotoSelection(files: ArrayLike<File>): Promise<void> {
-    if (kernel.refusedWhileLocked()) return;
-    const began = kernel.forgets();
-    showNotice("warm", photoTexts.reducing);
-    let result: ImportResult;
-    try {
-      result = reducePhotoSelection(files, now());
-    } catch (failure) {
-      showNotice("error", errorText(failure));
-      return;
-    }
-    await kernel.commitChange(began, (current) => mergeImport(current, result, now()), photoSuccessText(result));
-    update({ sampleView: false });
+  function importPhotoSelection(files: ArrayLike<File>): Promise<void> {
+    return importWithProgress(photoTexts.reducing, async () => {
+      const result = reducePhotoSelection(files, now());
+      return { result, successText: photoSuccessText(result) };
+    });
   }
 
   // The reader, the domain list and the SQLite engine are fetched only now: together they weigh
