@@ -1,208 +1,30 @@
-// Imports a generated ~150 MB conversations.json in the real app (WebKitGTK under Xvfb): the
-// file goes to the export input as a user's pick does, and the page times from its change event
-// to the success notice. Beside it, the floor: `await file.text()` + `JSON.parse` of the same
-// File in the same page, right after. Also printed: the longest gap between painted frames
-// during the import, and the web process's peak memory above idle against the floor's, each
-// taken in a fresh app so one measurement's leftovers never weigh on the other.
-//
-// Run inside a network namespace of its own (scripts/bench-all does): the driver listens on
-// loopback and the app asks the model service's port.
-import { closeSync, existsSync, openSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+// Imports a generated ~150 MB conversations.json in the real app (support/importInRealApp.mjs).
+// The floor: `await file.text()` + `JSON.parse` of the same File in the same page.
+import { existsSync } from "node:fs";
 import { join } from "node:path";
-import { setTimeout as sleep } from "node:timers/promises";
-import { By } from "selenium-webdriver";
-import { launchApp, repoRoot, startXvfb } from "../e2e/support/desktop.mjs";
+import { repoRoot } from "../e2e/support/desktop.mjs";
 import { generateExport } from "./support/generateExport.mjs";
+import { benchImportInApp } from "./support/importInRealApp.mjs";
 
 const exportPath = join(repoRoot, "build/bench/conversations-150mb.json");
-const ROUNDS = Number(process.env.HALVORA_BENCH_ROUNDS ?? 3);
-const SUCCESS = "user-authored messages came home";
-
-// The web process of this app: the one WebKit started with this session's home folder.
-function webProcessOf(root) {
-  for (const pid of readdirSync("/proc")) {
-    if (!/^\d+$/.test(pid)) continue;
-    try {
-      if (!readFileSync(`/proc/${pid}/comm`, "utf8").startsWith("WebKitWebProces")) continue;
-      if (readFileSync(`/proc/${pid}/environ`, "utf8").includes(`HOME=${join(root, "home")}`)) return pid;
-    } catch {
-      // gone, or not ours
-    }
-  }
-  throw new Error("the app's web process was not found");
-}
-
-const statusField = (pid, field) =>
-  Number(new RegExp(`${field}:\\s+(\\d+) kB`).exec(readFileSync(`/proc/${pid}/status`, "utf8"))[1]) * 1024;
-
-// The kernel keeps the peak resident size (VmHWM); writing 5 to clear_refs starts it again from
-// now, so the peak of one piece of work is read exactly, without sampling.
-async function peakAboveIdle(pid, work) {
-  await sleep(500);
-  const idle = statusField(pid, "VmRSS");
-  writeFileSync(`/proc/${pid}/clear_refs`, "5");
-  const value = await work();
-  return { value, aboveIdle: statusField(pid, "VmHWM") - idle };
-}
-
-// A driven app keeps WebKit's default frame transport, for WebDriver's screenshots; started
-// by a user, it leaves the DMA-BUF renderer where no GPU render node can be opened
-// (renderer_choice.gtk.cpp). The benchmark measures the window users get.
-function usersFrameTransport() {
-  if (process.env.WEBKIT_DISABLE_DMABUF_RENDERER !== undefined) return {};
-  const nodes = existsSync("/dev/dri") ? readdirSync("/dev/dri").filter((name) => name.startsWith("renderD")) : [];
-  const openable = nodes.some((name) => {
-    try {
-      closeSync(openSync(`/dev/dri/${name}`, "r+"));
-      return true;
-    } catch {
-      return false;
-    }
-  });
-  return openable ? {} : { WEBKIT_DISABLE_DMABUF_RENDERER: "1" };
-}
-
-async function freshApp(display) {
-  const app = await launchApp({ display, env: usersFrameTransport() });
-  await app.waitForStartup();
-  await app.driver.manage().setTimeouts({ script: 300_000 });
-  // The page settles (status answered, fonts in) before anything is measured.
-  await sleep(1500);
-  return app;
-}
-
-// Page-side probes: the change event's time, painted frames, and the notice's arrival.
-const ARM_IMPORT = `
-  const probe = window.__importProbe = { start: 0, end: 0, frames: [] };
-  // The page empties its input once the import is done; the File itself is kept for the floor.
-  document.addEventListener("change", (event) => {
-    if (probe.start) return;
-    probe.start = performance.now();
-    window.__benchFile = event.target.files[0];
-  }, true);
-  const frame = (t) => { probe.frames.push(performance.now()); if (!probe.end) requestAnimationFrame(frame); };
-  requestAnimationFrame(frame);
-  new MutationObserver((changes, observer) => {
-    if (probe.start && document.body.textContent.includes(${JSON.stringify(SUCCESS)})) {
-      probe.end = performance.now();
-      observer.disconnect();
-    }
-  }).observe(document.body, { subtree: true, childList: true, characterData: true });`;
-
-const IMPORT_RESULT = `
-  const done = arguments[arguments.length - 1];
-  const probe = window.__importProbe;
-  const wait = () => probe.end ? report() : setTimeout(wait, 20);
-  const report = () => {
-    const inside = probe.frames.filter((t) => t >= probe.start && t <= probe.end);
-    const edges = [probe.start, ...inside, probe.end];
-    let gap = 0;
-    for (let i = 1; i < edges.length; i++) gap = Math.max(gap, edges[i] - edges[i - 1]);
-    let at = 0;
-    for (let i = 1; i < edges.length; i++) if (edges[i] - edges[i - 1] === gap) at = edges[i - 1] - probe.start;
-    done({ ms: probe.end - probe.start, longestFrameGapMs: gap, gapAtMs: at, frames: inside.length });
-  };
-  wait();`;
 
 const FLOOR = `
-  const done = arguments[arguments.length - 1];
-  const file = window.__benchFile;
-  const start = performance.now();
-  file.text().then((text) => {
-    const value = JSON.parse(text);
-    done(Array.isArray(value) ? performance.now() - start : -1);
-  }, (error) => done(String(error)));`;
-
-// The longest gap between frames of the idle page over two seconds: on a busy machine frames
-// slip even with no work, and this is how far.
-const IDLE_FRAMES = `
-  const done = arguments[arguments.length - 1];
-  const frames = [];
-  const start = performance.now();
-  const frame = () => {
-    frames.push(performance.now());
-    if (performance.now() - start < 2000) requestAnimationFrame(frame);
-    else {
-      let gap = 0;
-      for (let i = 1; i < frames.length; i++) gap = Math.max(gap, frames[i] - frames[i - 1]);
-      done(gap);
-    }
-  };
-  requestAnimationFrame(frame);`;
-
-async function importRound(display) {
-  const app = await freshApp(display);
-  try {
-    const pid = webProcessOf(app.root);
-    const idleFrameGapMs = await app.driver.executeAsyncScript(IDLE_FRAMES);
-    await app.driver.executeScript(ARM_IMPORT);
-    const { value: imported, aboveIdle } = await peakAboveIdle(pid, async () => {
-      await app.driver.findElement(By.css("input[data-chooser='export']")).sendKeys(exportPath);
-      return app.driver.executeAsyncScript(IMPORT_RESULT);
-    });
-    const floorMs = await app.driver.executeAsyncScript(FLOOR);
-    return { ...imported, peakAboveIdle: aboveIdle, floorMs, idleFrameGapMs };
-  } catch (error) {
-    throw new Error(`${error.message}\n--- app output ---\n${app.output()}`);
-  } finally {
-    await app.stop();
-  }
-}
-
-async function floorRound(display) {
-  const app = await freshApp(display);
-  try {
-    const pid = webProcessOf(app.root);
-    await app.driver.executeScript(
-      `const input = document.createElement("input"); input.type = "file"; input.id = "bench-file";
-       input.hidden = true; document.body.append(input);`,
-    );
-    await app.driver.findElement(By.css("#bench-file")).sendKeys(exportPath);
-    await app.driver.executeScript(`window.__benchFile = document.querySelector("#bench-file").files[0];`);
-    const { value: ms, aboveIdle } = await peakAboveIdle(pid, () => app.driver.executeAsyncScript(FLOOR));
-    return { ms, peakAboveIdle: aboveIdle };
-  } finally {
-    await app.stop();
-  }
-}
-
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const mib = (bytes) => `${(bytes / 1048576).toFixed(0)} MiB`;
-const ms = (value) => `${value.toFixed(0)} ms`;
+  window.__benchFloor = async (file) => {
+    const start = performance.now();
+    const value = JSON.parse(await file.text());
+    if (!Array.isArray(value)) throw new Error("the export is not an array");
+    return { ms: performance.now() - start, count: value.length };
+  };`;
 
 const size = await generateExport(exportPath, 150_000_000);
 if (!existsSync(exportPath)) throw new Error(`${exportPath} was not written`);
-const xvfb = await startXvfb();
-try {
-  const imports = [];
-  const floors = [];
-  // Interleaved, and each kind goes first in turn, so drift of the shared machine falls on both.
-  for (let round = 0; round < ROUNDS; round++) {
-    if (round % 2 === 0) {
-      imports.push(await importRound(xvfb.display));
-      floors.push(await floorRound(xvfb.display));
-    } else {
-      floors.push(await floorRound(xvfb.display));
-      imports.push(await importRound(xvfb.display));
-    }
-  }
-  if (floors.some((run) => typeof run.ms !== "number" || run.ms < 0)) throw new Error("the floor did not parse the export");
-
-  const importMs = median(imports.map((run) => run.ms));
-  const floorMs = median(imports.map((run) => run.floorMs));
-  const gapMs = median(imports.map((run) => run.longestFrameGapMs));
-  const importPeak = median(imports.map((run) => run.peakAboveIdle));
-  const floorPeak = median(floors.map((run) => run.peakAboveIdle));
-  const transport = usersFrameTransport().WEBKIT_DISABLE_DMABUF_RENDERER ? "no GPU render node: WebKit's older renderer" : "WebKit's default renderer";
-  console.log(`export: ${(size / 1e6).toFixed(1)} MB, ${ROUNDS} rounds, medians, the real app (WebKitGTK, ${transport})`);
-  console.log(`import    change event → success notice        ${ms(importMs).padStart(9)}`);
-  console.log(`baseline  file.text() + JSON.parse, same page  ${ms(floorMs).padStart(9)}   (fresh page: ${ms(median(floors.map((run) => run.ms)))})`);
-  console.log(`import ÷ (file.text() + JSON.parse): ${(importMs / floorMs).toFixed(2)}×   (aim ≤ 1.2×)`);
-  console.log(`longest gap between painted frames during the import: ${ms(gapMs)}   (aim ≤ 100 ms)`);
-  for (const run of imports) {
-    console.log(`  run: ${ms(run.longestFrameGapMs)} at ${ms(run.gapAtMs)} into the import, ${run.frames} frames; idle page, 2 s: ${ms(run.idleFrameGapMs)}`);
-  }
-  console.log(`web process peak above idle: import +${mib(importPeak)}, floor +${mib(floorPeak)}   (aim: import ≤ floor)`);
-} finally {
-  await xvfb.stop();
-}
+await benchImportInApp({
+  input: exportPath,
+  what: `export: ${(size / 1e6).toFixed(1)} MB`,
+  chooser: "export",
+  success: "user-authored messages came home",
+  floorScript: FLOOR,
+  floor: "file.text() + JSON.parse",
+  aim: 1.2,
+  rounds: Number(process.env.HALVORA_BENCH_ROUNDS ?? 3),
+});

@@ -3,20 +3,9 @@
 // some text outside ASCII. The same starting state always gives the same bytes.
 import { createWriteStream, existsSync, mkdirSync, statSync } from "node:fs";
 import { dirname } from "node:path";
+import { randomSource } from "./random.mjs";
 
 const words = ["plans", "weekend", "garden", "café", "Zürich", "résumé", "🌿", "morning", "letter", "新年", "notes", "walk", "budget", "recipe", "train"];
-
-function* rng(start) {
-  let x = start >>> 0;
-  for (;;) {
-    x ^= x << 13;
-    x >>>= 0;
-    x ^= x >>> 17;
-    x ^= x << 5;
-    x >>>= 0;
-    yield x;
-  }
-}
 
 function sentence(next, count) {
   const out = [];
@@ -69,14 +58,13 @@ export async function generateExport(path, targetBytes) {
   if (existsSync(path) && Math.abs(statSync(path).size - targetBytes) < 2_000_000) return statSync(path).size;
   mkdirSync(dirname(path), { recursive: true });
   const out = createWriteStream(path);
-  const random = rng(20260304);
-  const next = () => random.next();
+  const next = randomSource(20260304);
   const write = (text) =>
     new Promise((done) => (out.write(text) ? done() : out.once("drain", done)));
   let written = 0;
   await write("[");
   for (let i = 0; written < targetBytes - 20000; i++) {
-    const text = (i ? "," : "") + conversationJson(i, () => next().value);
+    const text = (i ? "," : "") + conversationJson(i, next);
     written += Buffer.byteLength(text);
     await write(text);
   }
