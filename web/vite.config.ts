@@ -16,6 +16,9 @@ export default defineConfig({
     cssCodeSplit: false,
     target: "es2022",
   },
+  // The import worker is a module worker: as modules, the readers it fetches only when their
+  // import runs (the history reader and its SQLite engine) stay chunks of their own.
+  worker: { format: "es" },
   server: { port: 1420, strictPort: true, host: "127.0.0.1" },
   test: {
     environment: "jsdom",

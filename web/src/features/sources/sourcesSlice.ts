@@ -10,7 +10,7 @@ import { discordSuccessText, discordTexts } from "./importers/discordPackage";
 import { readPickedFiles } from "./importers/exportFile";
 import type { Importer } from "./importers/workerProtocol";
 import { photoSuccessText, photoTexts, reducePhotoSelection } from "./importers/photoRhythm";
-import { webRhythmTexts } from "./importers/webRhythmTexts";
+import { webRhythmSuccessText, webRhythmTexts } from "./importers/webRhythmTexts";
 
 // fraction is null while the amount of work left is unknown (parsing, reducing); kind names
 // the card whose import runs.
@@ -73,6 +73,14 @@ const pickedImports: Record<
     reducing: sourcesTexts.reducingPackageProgress,
     success: discordSuccessText,
   },
+  // The reader tells no reading from reducing: a file's visits are counted as they are read.
+  history: {
+    kind: "browser_rhythm",
+    notice: webRhythmTexts.reducing,
+    reading: webRhythmTexts.reading,
+    reducing: webRhythmTexts.reading,
+    success: webRhythmSuccessText,
+  },
 };
 
 export function sourcesStart(): SourcesState {
@@ -104,8 +112,8 @@ export function createSourcesActions(kernel: Kernel): SourcesActions {
   }
 
   // The files are what the user picked: a conversations.json, the shards of one export, its zip,
-  // or every file of its folder; a Discord package's zip or its folder. The importer finds what
-  // it reads among them.
+  // or every file of its folder; a Discord package's zip or its folder; browser history files.
+  // The importer finds what it reads among them.
   function importPicked(importer: Importer, files: ArrayLike<File>): Promise<void> {
     const texts = pickedImports[importer];
     return importWithProgress(texts.notice, async (show) => {
@@ -130,20 +138,6 @@ export function createSourcesActions(kernel: Kernel): SourcesActions {
     return importWithProgress(photoTexts.reducing, async () => {
       const result = reducePhotoSelection(files, now());
       return { result, successText: photoSuccessText(result) };
-    });
-  }
-
-  // The reader, the domain list and the SQLite engine are fetched only now: together they weigh
-  // more than the rest of the page.
-  function importBrowserHistory(files: ArrayLike<File>): Promise<void> {
-    return importWithProgress(webRhythmTexts.reducing, async (show) => {
-      const reading = (fraction: number | null) => show({ kind: "browser_rhythm", label: webRhythmTexts.reading, fraction });
-      reading(0);
-      const importer = await import("./importers/webRhythmImport");
-      const result = await importer.importBrowserHistory(Array.from(files), now(), (progress) =>
-        reading(progress.phase === "reading" ? progress.fraction : null),
-      );
-      return { result, successText: importer.webRhythmSuccessText(result) };
     });
   }
 
@@ -177,7 +171,7 @@ export function createSourcesActions(kernel: Kernel): SourcesActions {
     importConversationExport: (files) => importPicked("export", files),
     importDiscordPackage: (files) => importPicked("discord", files),
     importPhotoSelection,
-    importBrowserHistory,
+    importBrowserHistory: (files) => importPicked("history", files),
     showGatedNotice: (title) => showNotice("warm", textsFor(getState().status).gatedNotice(title)),
   };
 }

@@ -64,7 +64,8 @@ export function createDiscordReader(now: Date, platform: TextPlatform = "preview
   function add(channel: string, kind: ChannelKind, message: RawMessage, seen: Map<string, number>): void {
     const raw = typeof message.contents === "string" ? message.contents : "";
     const clean = cleanDiscordText(raw);
-    if (normalizeText(clean, Infinity) !== normalizeText(raw, Infinity)) cleaned = true;
+    // Two whole-text passes per message, so asked only until one message answers it.
+    if (!cleaned && normalizeText(clean, Infinity) !== normalizeText(raw, Infinity)) cleaned = true;
     const text = normalizeText(clean, BODY_UNITS, BODY_BYTES);
     if (text === "") return;
     found++;

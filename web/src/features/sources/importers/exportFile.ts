@@ -1,6 +1,6 @@
-// Runs an import of picked files (an export, a Discord package) in a module worker so the page
-// stays responsive; where workers are missing (jsdom) or the worker cannot start, the same
-// steps run on the page's thread.
+// Runs an import of picked files (an export, a Discord package, browser history) in a module
+// worker so the page stays responsive; where workers are missing (jsdom) or the worker cannot
+// start, the same steps run on the page's thread.
 
 import type { ExportProgress } from "./exportImport";
 import { importFiles } from "./importFiles";

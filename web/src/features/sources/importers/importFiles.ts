@@ -7,7 +7,12 @@ import type { Importer } from "./workerProtocol";
 import type { TextPlatform } from "../../../core/platformTexts";
 import type { ImportResult } from "../../../core/snapshot";
 
-const importers = { export: importExportFiles, discord: importDiscordFiles };
+// The history reader brings the domain list and the SQLite engine, which outweigh the rest of
+// the worker: fetched only when a history import runs.
+const importBrowserHistory: typeof importDiscordFiles = async (files, now, onProgress) =>
+  (await import("./webRhythmImport")).importBrowserHistory(files, now, onProgress);
+
+const importers = { export: importExportFiles, discord: importDiscordFiles, history: importBrowserHistory };
 
 export function importFiles(
   importer: Importer,

@@ -1,5 +1,6 @@
-// Finds, reads, parses and reduces an export or a Discord package off the page's thread:
-// JSON.parse of 150 MB blocks for seconds, and only the small import result comes back.
+// Finds, reads, parses and reduces an export, a Discord package or browser history off the page's
+// thread: JSON.parse of 150 MB, or a million history rows, blocks for seconds, and only the small
+// import result comes back.
 
 import { importFiles } from "./importFiles";
 import type { WorkerReply, WorkerRequest } from "./workerProtocol";

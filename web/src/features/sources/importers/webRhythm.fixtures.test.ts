@@ -1,9 +1,9 @@
 // @vitest-environment node
 import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
-import { webRhythmTexts } from "./webRhythmTexts";
+import { webRhythmSuccessText, webRhythmTexts } from "./webRhythmTexts";
 import { loadSqlEngine, type SqlEngine } from "./historyDatabase";
-import { reduceBrowserHistory, webRhythmSuccessText } from "./webRhythm";
+import { reduceBrowserHistory } from "./webRhythm";
 
 const FIXTURES = new URL("../../../../../../shared/fixtures/browser-history/", import.meta.url);
 const NOW = new Date("2026-12-17T15:00:00.000Z");

@@ -134,8 +134,3 @@ export function reduceBrowserHistory(
   ];
   return { source, documents, warnings };
 }
-
-export function webRhythmSuccessText(result: ImportResult): string {
-  const head = `${result.source.recordCount} visits became domain-level rhythm. URLs, titles, and searches were discarded.`;
-  return [head, ...result.warnings].join(" ");
-}

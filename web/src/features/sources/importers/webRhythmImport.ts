@@ -5,8 +5,6 @@ import type { ImportResult } from "../../../core/snapshot";
 import { loadSqlEngine } from "./historyDatabase";
 import { reduceBrowserHistory, type WebRhythmProgress } from "./webRhythm";
 
-export { webRhythmSuccessText } from "./webRhythm";
-
 export async function importBrowserHistory(
   files: readonly File[],
   now: Date,

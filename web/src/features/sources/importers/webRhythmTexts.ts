@@ -1,5 +1,7 @@
 // The web rhythm importer's own sentences, apart from the reader so that the page can say them
-// before the reader and its SQLite engine are fetched.
+// without fetching the reader and its SQLite engine.
+
+import type { ImportResult } from "../../../core/snapshot";
 
 export const webRhythmTexts = {
   reducing: "Reducing selected browser history locally…",
@@ -11,3 +13,8 @@ export const webRhythmTexts = {
   walMissing:
     "The newest visits may be missing: the browser keeps them in a -wal file beside its history until it closes. Close the browser and pick its history again, with that file if it is there.",
 } as const;
+
+export function webRhythmSuccessText(result: ImportResult): string {
+  const head = `${result.source.recordCount} visits became domain-level rhythm. URLs, titles, and searches were discarded.`;
+  return [head, ...result.warnings].join(" ");
+}

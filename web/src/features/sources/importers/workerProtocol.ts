@@ -3,7 +3,7 @@ import type { ImportResult } from "../../../core/snapshot";
 import type { ExportProgress } from "./exportImport";
 
 // Which reader the worker runs over the picked files.
-export type Importer = "export" | "discord";
+export type Importer = "export" | "discord" | "history";
 
 export interface WorkerRequest {
   importer: Importer;
