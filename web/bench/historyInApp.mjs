@@ -1,8 +1,6 @@
 // Imports a generated Chromium History of 1,000,000 visits in the real app
 // (support/importInRealApp.mjs). The floor: the same asm.js SQLite build opening the same File's
 // bytes and stepping over every row of its visits table, in the same page.
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { generateChromiumHistory } from "./support/generateChromiumHistory.mjs";
 import { benchImportInApp } from "./support/importInRealApp.mjs";
@@ -10,19 +8,14 @@ import { pageScript } from "./support/pageScript.mjs";
 
 const VISITS = 1_000_000;
 
-const folder = mkdtempSync(join(tmpdir(), "halvora-bench-history-"));
-try {
-  const input = join(folder, "History");
-  const size = generateChromiumHistory(input, VISITS);
-  await benchImportInApp({
-    input,
-    what: `Chromium History: ${VISITS} visits, ${(size / 1e6).toFixed(1)} MB`,
-    chooser: "history",
-    success: "visits became domain-level rhythm",
-    floorScript: await pageScript("historyFloor.mjs"),
-    floor: "open + SELECT * FROM visits",
-    rounds: Number(process.env.HALVORA_BENCH_ROUNDS ?? 3),
-  });
-} finally {
-  rmSync(folder, { recursive: true, force: true });
-}
+await benchImportInApp({
+  async prepare(folder) {
+    const input = join(folder, "History");
+    const size = generateChromiumHistory(input, VISITS);
+    return { input, what: `Chromium History: ${VISITS} visits, ${(size / 1e6).toFixed(1)} MB` };
+  },
+  chooser: "history",
+  success: "visits became domain-level rhythm",
+  floorScript: await pageScript("historyFloor.mjs"),
+  floor: "open + SELECT * FROM visits",
+});

@@ -6,6 +6,7 @@ import { repoRoot } from "../e2e/support/desktop.mjs";
 import { generateExport } from "./support/generateExport.mjs";
 import { benchImportInApp } from "./support/importInRealApp.mjs";
 
+// Kept between runs: the export is the same every time and slow to write.
 const exportPath = join(repoRoot, "build/bench/conversations-150mb.json");
 
 const FLOOR = `
@@ -16,15 +17,15 @@ const FLOOR = `
     return { ms: performance.now() - start, count: value.length };
   };`;
 
-const size = await generateExport(exportPath, 150_000_000);
-if (!existsSync(exportPath)) throw new Error(`${exportPath} was not written`);
 await benchImportInApp({
-  input: exportPath,
-  what: `export: ${(size / 1e6).toFixed(1)} MB`,
+  async prepare() {
+    const size = await generateExport(exportPath, 150_000_000);
+    if (!existsSync(exportPath)) throw new Error(`${exportPath} was not written`);
+    return { input: exportPath, what: `export: ${(size / 1e6).toFixed(1)} MB` };
+  },
   chooser: "export",
   success: "user-authored messages came home",
   floorScript: FLOOR,
   floor: "file.text() + JSON.parse",
   aim: 1.2,
-  rounds: Number(process.env.HALVORA_BENCH_ROUNDS ?? 3),
 });

@@ -7,7 +7,8 @@
 //
 // Run inside a network namespace of its own (scripts/bench-all does): the driver listens on
 // loopback and the app asks the model service's port.
-import { closeSync, existsSync, openSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { closeSync, existsSync, mkdtempSync, openSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { By } from "selenium-webdriver";
@@ -175,15 +176,19 @@ const mib = (bytes) => `${(bytes / 1048576).toFixed(0)} MiB`;
 const ms = (value) => `${value.toFixed(0)} ms`;
 
 /**
- * Imports `input` through `input[data-chooser=<chooser>]` until the page shows `success`, in
- * interleaved rounds with the floor (`floorScript` defines `window.__benchFloor(file)`), and
- * prints the medians. `what` names the input on the first line; `floor` says what the floor does;
- * `aim` is the ratio the import should stay under, where one is set.
+ * Writes the input (`prepare(folder)` answers { input, what }: its path, in a temporary folder
+ * removed afterwards, and the words that name it), imports it through
+ * `input[data-chooser=<chooser>]` until the page shows `success`, in interleaved rounds with the
+ * floor (`floorScript` defines `window.__benchFloor(file)`), and prints the medians. `floor`
+ * says what the floor does; `aim` is the ratio the import should stay under, where one is set.
  */
-export async function benchImportInApp({ input, what, chooser, success, floorScript, floor, aim, rounds = 3 }) {
+export async function benchImportInApp({ prepare, chooser, success, floorScript, floor, aim }) {
+  const rounds = Number(process.env.HALVORA_BENCH_ROUNDS ?? 3);
+  const folder = mkdtempSync(join(tmpdir(), "halvora-bench-"));
   const xvfb = await startXvfb();
-  const options = { input, chooser, success, floorScript };
   try {
+    const { input, what } = await prepare(folder);
+    const options = { input, chooser, success, floorScript };
     const imports = [];
     const floors = [];
     // Interleaved, and each kind goes first in turn, so drift of the shared machine falls on both.
@@ -214,5 +219,6 @@ export async function benchImportInApp({ input, what, chooser, success, floorScr
     console.log(`web process peak above idle: import +${mib(importPeak)}, floor +${mib(floorPeak)}   (aim: import ≤ floor)`);
   } finally {
     await xvfb.stop();
+    rmSync(folder, { recursive: true, force: true });
   }
 }
