@@ -72,7 +72,7 @@ function chromiumVisits(db: SqlDatabase): string {
   const synced = columnNames(db, "visits").has("originator_cache_guid")
     ? "AND (v.originator_cache_guid IS NULL OR v.originator_cache_guid = '')"
     : "";
-  return `SELECT u.url, (v.visit_time - 11644473600000000) / 1000
+  return `SELECT u.id, u.url, (v.visit_time - 11644473600000000) / 1000
     FROM visits v JOIN urls u ON u.id = v.url
     WHERE (v.transition & 0x20000000) != 0
       AND (v.transition & 0xFF) NOT IN (3, 4, 8, 10)
@@ -112,7 +112,18 @@ export function readHistoryVisits(engine: SqlEngine, bytes: Uint8Array, onVisit:
   const db = new engine.Database(asRollbackJournal(bytes));
   try {
     const browser = detect(tableNames(db));
-    if (browser === "chromium") rows(db, chromiumVisits(db), ([url, time]) => onVisit(hostOfUrl(url), Number(time)));
+    if (browser === "chromium") {
+      // Most visits go back to a URL seen before: its host is parsed once a URL, not once a visit.
+      const hosts = new Map<unknown, string | null>();
+      rows(db, chromiumVisits(db), ([id, url, time]) => {
+        let host = hosts.get(id);
+        if (host === undefined) {
+          host = hostOfUrl(url);
+          hosts.set(id, host);
+        }
+        onVisit(host, Number(time));
+      });
+    }
     if (browser === "firefox") {
       rows(db, FIREFOX_VISITS, ([prefix, revHost, time]) => onVisit(hostOfFirefox(prefix, revHost), Number(time)));
     }
