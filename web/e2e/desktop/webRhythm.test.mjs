@@ -2,13 +2,12 @@
 // browsers wrote them, picked together, reduced in the page, sealed, still there after a
 // restart and forgotten whole, while the sources that stay gated keep their notice.
 import assert from "node:assert/strict";
-import { copyFile, mkdtemp, rm } from "node:fs/promises";
-import os from "node:os";
+import { copyFile } from "node:fs/promises";
 import path from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { By } from "selenium-webdriver";
-import { repoRoot, startXvfb } from "../support/desktop.mjs";
-import { card, openContextScreen } from "../support/contextScreen.mjs";
+import { repoRoot } from "../support/desktop.mjs";
+import { contextScreenSession, forgetAndCheckGate } from "../support/contextScreen.mjs";
 
 const fixtures = path.join(repoRoot, "web/e2e/fixtures/browser-history");
 // The word the walk put in every title, path, query, search term, download and private page
@@ -17,35 +16,14 @@ const marker = "hushmark";
 const domains = ["example.com", "example.co.uk", "example.org", "google.com", "example.net"];
 const visits = 19;
 
-let xvfb;
-let root;
-let app;
 let picked;
-before(async () => {
-  xvfb = await startXvfb();
-  // One folder for both launches, so the second finds the first one's vault.
-  root = await mkdtemp(path.join(os.tmpdir(), "halvora-web-rhythm-"));
-  picked = await Promise.all(
-    ["History", "places.sqlite"].map(async (name) => {
-      await copyFile(path.join(fixtures, name), path.join(root, name));
-      return path.join(root, name);
-    }),
-  );
+const session = contextScreenSession("web-rhythm", async (root) => {
+  picked = ["History", "places.sqlite"].map((name) => path.join(root, name));
+  await Promise.all(picked.map((file) => copyFile(path.join(fixtures, path.basename(file)), file)));
 });
-after(async () => {
-  await app?.stop();
-  await xvfb?.stop();
-  if (root) await rm(root, { recursive: true, force: true });
-});
-
-async function start() {
-  const view = await openContextScreen({ display: xvfb.display, root });
-  app = view.app;
-  return view;
-}
 
 test("two browsers' histories import, survive a restart and are forgotten whole", async () => {
-  let view = await start();
+  let view = await session.start();
   assert.equal(await view.cardText("Web rhythm", ".state"), "Not connected");
   await view.driver.findElement(By.css("input[data-chooser='history']")).sendKeys(picked.join("\n"));
   // places.sqlite is in WAL mode and its -wal was not picked: the receipt says so.
@@ -53,25 +31,15 @@ test("two browsers' histories import, survive a restart and are forgotten whole"
   assert.equal(await view.cardText("Web rhythm", ".record-count"), `${domains.length} local records`);
 
   // The vault as the next start reads it from disk, through halvora-invoke.
-  const sealed = await app.sealedSnapshot();
+  const sealed = await view.app.sealedSnapshot();
   assert.deepEqual(sealed.documents.map((doc) => doc.id), domains.map((domain) => `web-${domain}`));
   const unsealed = JSON.stringify(sealed).toLowerCase();
   assert.ok(!unsealed.includes(marker), "no URL, path, query, title, search term or private page was sealed");
   assert.doesNotMatch(unsealed, /https?:|\.html|127\.0\.0\.1|localhost|intranet/);
 
-  await app.stop();
-  app = undefined;
-  view = await start();
+  view = await session.start();
   await view.waitForText(`.source-card[data-source-kind='browser_rhythm'] .record-count`, new RegExp(`^${domains.length} local records$`));
   assert.equal(await view.cardText("Email & calendar", ".state"), "Finish on PC");
 
-  await view.press("Disconnect & forget", card("Web rhythm"));
-  await view.press("Disconnect & forget", "//div[@role='dialog']");
-  await view.waitForText(".notice.safe p", /^That source and its derived local documents were forgotten\.$/);
-  assert.equal(await view.cardText("Web rhythm", ".state"), "Not connected");
-  const forgotten = await app.sealedSnapshot();
-  assert.deepEqual([forgotten.sources, forgotten.documents], [[], []]);
-
-  await view.press("See PC gate", card("Email & calendar"));
-  await view.waitForText(".notice.warm p", /^Email & calendar is scaffolded but stays gated/);
+  await forgetAndCheckGate(view, "Web rhythm");
 });
