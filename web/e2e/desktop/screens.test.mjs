@@ -279,13 +279,21 @@ describe("the screens in the real app", () => {
     assert.deepEqual(await spoken(photoCard), [photoName, photoRows]);
     assert.deepEqual(await spoken(webCard), webSpoken);
     const { driver } = app;
+    // The bars take no height of their cards: every other card's buttons stay in the window.
+    const belowTheWindow = await driver.executeScript(
+      `document.querySelector(".workspace").scrollTo(0, 0);
+       return [...document.querySelectorAll(".source-card:not(.connected) button")]
+         .filter((button) => button.getBoundingClientRect().bottom > innerHeight)
+         .map((button) => button.textContent);`,
+    );
+    assert.deepEqual(belowTheWindow, []);
 
     // Each card in sight, its bars inside it, and a screenshot to look at.
     const showCards = async (name) => {
       for (const [card, kind] of [[photoCard, "photos"], [webCard, "web"]]) {
         const fits = await driver.executeScript(
           `const card = document.querySelector(arguments[0]);
-           card.scrollIntoView({ block: "center" });
+           card.querySelector(".rhythm-chart").scrollIntoView({ block: "center" });
            const outer = card.getBoundingClientRect();
            const bars = card.querySelector(".rhythm-bars").getBoundingClientRect();
            return bars.height > 0 && bars.left >= outer.left && bars.right <= outer.right;`,

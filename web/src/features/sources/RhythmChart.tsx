@@ -13,8 +13,9 @@ interface RhythmChartProps {
   months: readonly MonthCount[];
 }
 
-// A small bar per month. The bars are one picture to assistive technology, named by what they
-// add up to, and the same numbers follow as a table that only it reads.
+// A small bar per month, in the card's head beside its state, where it takes no height of the
+// card's own. The bars are one picture to assistive technology, named by what they add up to,
+// and the same numbers follow as a table that only it reads.
 export function RhythmChart({ kind, months }: RhythmChartProps) {
   const captionId = useId();
   const words = counted[kind];
@@ -35,9 +36,8 @@ export function RhythmChart({ kind, months }: RhythmChartProps) {
 
   return (
     <figure className="rhythm-chart" aria-labelledby={captionId}>
-      <figcaption>
-        <span id={captionId}>{words.caption}</span>
-        <span aria-hidden="true">peak {groupedNumber(peak.count)}</span>
+      <figcaption id={captionId} className="visually-hidden">
+        {words.caption}
       </figcaption>
       <div className="rhythm-plot">
         <div className="rhythm-bars" role="img" aria-label={summary}>
@@ -46,7 +46,7 @@ export function RhythmChart({ kind, months }: RhythmChartProps) {
               key={`${one.year}-${one.month}`}
               className={one.count === 0 ? "rhythm-bar empty" : "rhythm-bar"}
               // A month of a single visit beside a month of thousands still shows as a bar.
-              style={one.count === 0 ? undefined : { height: `${Math.max(6, (one.count / peak.count) * 100)}%` }}
+              style={one.count === 0 ? undefined : { height: `${Math.max(8, (one.count / peak.count) * 100)}%` }}
             />
           ))}
         </div>

@@ -27,6 +27,7 @@ export function SourceCard({ entry, receipt }: SourceCardProps) {
         <span className="source-icon" aria-hidden="true">
           <Icon size={19} />
         </span>
+        {receipt ? <ReceiptRhythm receipt={receipt} /> : null}
         <StatePill connected={receipt !== null} gated={entry.action === "gated"} />
       </div>
       <h3 id={headingId}>{entry.title}</h3>
@@ -36,7 +37,6 @@ export function SourceCard({ entry, receipt }: SourceCardProps) {
         <span>{receipt ? receipt.privacy.retentionSummary : entry.retention}</span>
       </div>
       {entry.help && !receipt ? <p className="source-help">{entry.help}</p> : null}
-      {receipt ? <ReceiptRhythm receipt={receipt} /> : null}
       <div className="source-actions">
         {receipt ? <ConnectedActions receipt={receipt} /> : <InviteAction entry={entry} />}
       </div>
