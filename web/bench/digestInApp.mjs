@@ -59,7 +59,8 @@ const MEASURE = `
     // A new list, as a changed snapshot hands the chat: the first message meets no index.
     const snapshot = documents.slice();
     firstMs.push(time(() => contextDigest(snapshot, messages[r % messages.length])));
-    for (const message of messages) laterMs.push(time(() => contextDigest(snapshot, message)));
+    // The page's clock moves in whole milliseconds: each later message is timed as a tenth of ten.
+    for (const message of messages) laterMs.push(time(() => { for (let i = 0; i < 10; i++) contextDigest(snapshot, message); }) / 10);
     const prepared = documents.slice();
     builds.push(await preparedDigest(prepared));
     preparedMs.push(time(() => contextDigest(prepared, messages[r % messages.length])));
@@ -85,7 +86,7 @@ try {
     console.log(`${DOCUMENTS} documents, ${(run.units / 1e6).toFixed(1)} M units (messages up to 4000, a fifth Chinese and Japanese, photo months, web domains), the real app (WebKitGTK), medians`);
     console.log(`baseline  today's digest (first 12 in snapshot order)          ${ms(today).padStart(10)}`);
     console.log(`digest    first message, sent at once (builds the index)      ${ms(first).padStart(10)}   (${ROUNDS} rounds: ${run.firstMs.map(ms).join(", ")})`);
-    console.log(`digest    first message, index built in spare moments before  ${ms(prepared).padStart(10)}`);
+    console.log(`digest    first message, index built in spare moments before  ${ms(prepared).padStart(10)}   (the page's clock steps by 1 ms)`);
     console.log(`digest    each later message (ranking only)                    ${ms(later).padStart(10)}   (${run.laterMs.length} messages)`);
     console.log(`÷ today's digest: first message at once ${(first / today).toFixed(0)}×, after the spare-moment index ${(prepared / today).toFixed(0)}×, later ${(later / today).toFixed(0)}×`);
     console.log(`  of the first message at once: index ${ms(run.indexMs)}, ranking ${ms(run.rankMs)}; ${run.terms} distinct terms`);
