@@ -32,7 +32,7 @@ export const sourceCatalogue: readonly CatalogueEntry[] = [
     action: "discord",
     // An unzipped package cannot be offered: the engine hands a folder's files to the page
     // without their paths inside it, and the reader tells channels apart by those paths.
-    help: "Choose package.zip as Discord sent it; an unzipped copy of it can't be read here.",
+    help: "Choose package.zip as Discord sent it; an unzipped copy of it cannot be read here.",
   },
   {
     kind: "browser_rhythm",
