@@ -76,7 +76,11 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    if (args.size() == 2 && (args[0] == "--export-vault-key" || args[0] == "--import-vault-key")) {
+    if (args[0] == "--export-vault-key" || args[0] == "--import-vault-key") {
+        if (args.size() != 2) {
+            std::fputs(usage.data(), stderr);
+            return 2;
+        }
         const bool exporting = args[0] == "--export-vault-key";
         const std::filesystem::path key_file(std::u8string(args[1].begin(), args[1].end()));
         auto& fs = halvora::vault::system_file_system();
