@@ -14,17 +14,15 @@ WEB_INPUTS := $(shell find web/src -print) \
 
 .PHONY: bootstrap web native build build-windows package run test test-debian13 test-native test-web test-preview test-desktop bench fuzz clean
 
-# What a target needs beyond building, running and packaging the app: the purposes it passes to
-# scripts/bootstrap. Its prerequisites inherit them, so the one bootstrap run of a `make` installs
-# them all before anything builds. The native tests build only where GoogleTest is installed.
-BOOTSTRAP :=
-NATIVE_TESTS := OFF
-test: BOOTSTRAP = test windows fuzz
-test bench: NATIVE_TESTS = ON
-bench: BOOTSTRAP = test
-build-windows: BOOTSTRAP += windows
-fuzz: BOOTSTRAP += fuzz
-test-debian13: BOOTSTRAP = debian13
+# What the targets named on the command line need beyond building, running and packaging the
+# app: the purposes passed to scripts/bootstrap, whose one run in a `make` installs them all
+# before anything builds. Taken from all the goals at once, because what several goals share
+# (bootstrap, the native build) is made only once, for all of them: `make build test` builds the
+# native tests too. They build only where GoogleTest is installed, for test and bench.
+goal_needs = $(if $(filter $(1),$(MAKECMDGOALS)),$(2))
+BOOTSTRAP := $(sort $(call goal_needs,test,test windows fuzz) $(call goal_needs,bench,test) \
+  $(call goal_needs,build-windows,windows) $(call goal_needs,fuzz,fuzz) $(call goal_needs,test-debian13,debian13))
+NATIVE_TESTS := $(if $(filter test bench,$(MAKECMDGOALS)),ON,OFF)
 
 bootstrap:
 	@scripts/bootstrap $(BOOTSTRAP)

@@ -1,8 +1,10 @@
 // halvora-invoke COMMAND [JSON-ARGS | -]: runs one command through the same dispatcher as the
 // window, without a window. The result's JSON goes to standard output (exit 0), a command error
 // to standard error (exit 1), wrong usage to standard error (exit 2). "-" reads the arguments
-// from standard input, for a snapshot too large for a command line.
+// from standard input, for a snapshot too large for a command line. Two options beside the
+// commands carry the vault's key to another computer in a file (vault/key_transfer.h).
 #include <cstdio>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
@@ -12,6 +14,8 @@
 #include "app/dispatcher.h"
 #include "invoke/console.h"
 #include "lib/app_handle.h"
+#include "vault/file_system.h"
+#include "vault/key_transfer.h"
 
 namespace {
 
@@ -19,7 +23,9 @@ constexpr std::string_view usage =
     "usage: halvora-invoke COMMAND [JSON-ARGS | -]\n"
     "  COMMAND    platform_status, load_vault, save_vault, forget_vault or run_local_prompt\n"
     "  JSON-ARGS  the argument object, e.g. '{\"prompt\":\"Hi\",\"context\":\"\"}' (default {})\n"
-    "  -          read the argument object from standard input\n";
+    "  -          read the argument object from standard input\n"
+    "usage: halvora-invoke --export-vault-key FILE | --import-vault-key FILE\n"
+    "  the vault's key out of the login keyring into FILE (a new file), or from FILE into it\n";
 
 // The answer of the one call, handed from whichever thread gives it to the main thread.
 class WaitingResponder final : public halvora::Responder {
@@ -68,6 +74,26 @@ int main(int argc, char** argv) {
     if (args.empty() || args.size() > 2) {
         std::fputs(usage.data(), stderr);
         return 2;
+    }
+
+    if (args[0] == "--export-vault-key" || args[0] == "--import-vault-key") {
+        if (args.size() != 2) {
+            std::fputs(usage.data(), stderr);
+            return 2;
+        }
+        const bool exporting = args[0] == "--export-vault-key";
+        const std::filesystem::path key_file(std::u8string(args[1].begin(), args[1].end()));
+        auto& fs = halvora::vault::system_file_system();
+        const auto app = halvora::user_app_handle();
+        const halvora::Status moved = exporting ? halvora::vault::export_vault_key(app, fs, key_file)
+                                                : halvora::vault::import_vault_key(app, fs, key_file);
+        if (!moved) {
+            write_line(stderr, moved.message());
+            return 1;
+        }
+        write_line(stdout, exporting ? "The vault's key is in " + args[1] + ": carry it with the vault file, as you would a password."
+                                     : std::string("The vault's key is in your login keyring: the vault opens here."));
+        return 0;
     }
 
     const std::string_view command = args[0];

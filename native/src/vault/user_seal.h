@@ -49,6 +49,14 @@ public:
     // be; the vault opens all the same, and the next save tries again.
     bool after_replace() const;
 
+    // Carrying the vault to another computer with its key (the README's move): take_key gives
+    // the key of the vault in place from the login keyring; put_key keeps a key carried here in
+    // this login keyring, under the id the vault names, once it is seen to open the vault. Only
+    // a keyring-sealed vault has a key to carry: a key-file vault's key is its file, and DPAPI's
+    // stays with the Windows account.
+    Status take_key(VaultKey& key) const;
+    Status put_key(const VaultKey& key) const;
+
 private:
     const AppHandle& app_;
     FileSystem& fs_;

@@ -153,6 +153,35 @@ std::uint32_t keep_in_keyring(LoginKeyring& keyring, const KeyId& id, const Key&
     return 0;
 }
 
+// The key carried from another computer, answering for every id: the vault in place opens
+// with it through the usual road, or it is not that vault's key.
+class CarriedKey final : public LoginKeyring {
+public:
+    explicit CarriedKey(const Key& key) : key_(key) {}
+    KeyringAnswer default_collection(bool& locked) override {
+        locked = false;
+        return KeyringAnswer::ok;
+    }
+    KeyringAnswer unlock_default_collection() override { return KeyringAnswer::ok; }
+    KeyringAnswer lookup(const KeyId&, VaultKey& key, bool) override {
+        key = key_;
+        return KeyringAnswer::ok;
+    }
+    KeyringAnswer store(const KeyId&, const VaultKey&) override { return KeyringAnswer::failed; }
+
+private:
+    const Key& key_;
+};
+
+// Why a vault has no key to carry: there is none, or its key is the key file.
+Failure no_key_to_carry(const AppHandle& app, VaultHead::Kind kind) {
+    if (kind == VaultHead::Kind::none) return fail("There is no vault here: its file must be in place first.");
+    auto folder = app.config_dir();
+    std::string file = folder ? (*folder / key_file_name).string() : std::string(key_file_name);
+    return fail("This vault is not sealed in a login keyring: its key is the key file " + file +
+                ", carried as it is.");
+}
+
 }  // namespace
 
 UserSeal::UserSeal(const AppHandle& app, FileSystem& fs, std::filesystem::path vault_file, LoginKeyring& keyring)
@@ -275,6 +304,33 @@ bool UserSeal::after_replace() const {
     // copy of the home folder should carry no key.
     bool removed = fs_.remove(*folder / key_file_name) || errno == ENOENT;
     return fs_.sync_directory(*folder) && removed;
+}
+
+Status UserSeal::take_key(VaultKey& key) const {
+    const VaultHead head = read_vault_head(vault_file_);
+    if (head.kind != VaultHead::Kind::keyring) return no_key_to_carry(app_, head.kind);
+    if (auto found = keyring_.lookup(head.id, key, /*may_prompt=*/true); found != KeyringAnswer::ok)
+        return open_failure(keyring_code(found));
+    return done();
+}
+
+Status UserSeal::put_key(const VaultKey& key) const {
+    const VaultHead head = read_vault_head(vault_file_);
+    if (head.kind != VaultHead::Kind::keyring) return no_key_to_carry(app_, head.kind);
+    std::string bytes;
+    if (!fs_.read_all(vault_file_, bytes)) return fail("Lioro could not read the encrypted vault.");
+    CarriedKey carried(key);
+    const bool opens = open_envelope_in_place(UserSeal(app_, fs_, vault_file_, carried), bytes).ok();
+    sodium_memzero(bytes.data(), bytes.size());
+    if (!opens) return fail("This key does not open the vault here: it is another vault's key, or damaged.");
+    // Unlocked through the system's prompt if need be, as for a new vault's key.
+    bool locked = false;
+    auto answer = keyring_.default_collection(locked);
+    if (answer == KeyringAnswer::ok && locked) answer = keyring_.unlock_default_collection();
+    std::uint32_t code = answer == KeyringAnswer::ok ? keep_in_keyring(keyring_, head.id, key)
+                                                    : static_cast<std::uint32_t>(keyring_code(answer));
+    if (code != 0) return with_code("The vault's key could not be put into your login keyring", static_cast<SealCode>(code));
+    return done();
 }
 
 Status UserSeal::unprotect(std::string_view blob, std::string& out) const {

@@ -47,6 +47,12 @@ UserSeal::Protection UserSeal::protection() const { return Protection::windows_d
 // DPAPI keeps the key: there is no key file to move.
 bool UserSeal::after_replace() const { return true; }
 
+// DPAPI's key stays with the Windows account, which carries it (a roaming profile, say).
+static constexpr std::string_view no_key_to_carry =
+    "On Windows the vault's key stays with your Windows account: there is none to carry.";
+Status UserSeal::take_key(VaultKey&) const { return fail(std::string(no_key_to_carry)); }
+Status UserSeal::put_key(const VaultKey&) const { return fail(std::string(no_key_to_carry)); }
+
 // Bound to the current user (no CRYPTPROTECT_LOCAL_MACHINE), with no description, no entropy
 // and no prompt: the program holds no secret of its own.
 Status UserSeal::protect(std::string_view plaintext, std::string& out, const Stretch& ready) const {

@@ -124,6 +124,10 @@ TEST_F(CommandLine, InvokeAnswersOnStdoutFailsOnStderrAndRefusesWrongUsage) {
          "Command save_vault is missing its argument snapshot.\n"},
         {{"save_vault", "-"}, R"({"snapshot":)", 1, "",
          "Command save_vault received arguments that are not valid JSON.\n"},
+        // The key's carriers, where there is nothing to carry: the keyring is never asked.
+        {{"--export-vault-key"}, "", 2, "", usage},
+        {{"--export-vault-key", "key"}, "", 1, "", "There is no vault here: its file must be in place first.\n"},
+        {{"--import-vault-key", "no-such-key"}, "", 1, "", "The key's file no-such-key could not be read.\n"},
     };
     for (const Case& c : cases) {
         const ProcessRun r = run("halvora-invoke", c.args, c.input);

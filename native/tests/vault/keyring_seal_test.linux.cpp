@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "vault/key_file_seal.h"
+#include "vault/key_transfer.h"
 #include "vault/login_keyring.h"
 #include "vault/user_seal.h"
 #include "vault/vault_envelope.h"
@@ -344,6 +345,75 @@ TEST(KeyringMove, AMoveKilledAtAnyStepLeavesAVaultThatOpensWithTheKeyItNames) {
         EXPECT_FALSE(k.key_file()) << "step " << step;
         EXPECT_EQ(k.load(), first) << "step " << step;
     }
+}
+
+// The key carried to a new computer in a file: out of the old keyring, into a new, empty one.
+TEST(KeyringCarry, TheKeyTakenOutOpensTheVaultFromANewKeyring) {
+    Keyringed k;
+    ASSERT_EQ(k.save(first), "saved");
+    const auto carried = k.folders.root() / "halvora-vault-key";
+    ASSERT_TRUE(export_vault_key(k.folders.app, system_file_system(), carried, k.keyring));
+    EXPECT_EQ(read_file(carried), k.keyring.item(k.key_id()));
+    EXPECT_EQ(std::filesystem::status(carried).permissions(), std::filesystem::perms(0600));
+    // Never written over, not even with the same key.
+    write_file(carried, "kept");
+    EXPECT_EQ(export_vault_key(k.folders.app, system_file_system(), carried, k.keyring).message(),
+              "A file named " + carried.string() + " is already there: the key is never written over one.");
+    EXPECT_EQ(read_file(carried), "kept");
+    write_file(carried, k.keyring.item(k.key_id()));
+
+    k.keyring.remove_all();
+    EXPECT_EQ(k.load(), open_message(SealCode::keyring_key_missing));
+    // Locked, the prompt shown and dismissed: nothing stored.
+    k.keyring.locked = true;
+    EXPECT_EQ(import_vault_key(k.folders.app, system_file_system(), carried, k.keyring).message(),
+              "The vault's key could not be put into your login keyring: unlock your login keyring, then try again (error 18).");
+    EXPECT_EQ(k.keyring.prompts, 1);
+    k.keyring.prompt_unlocks = true;
+    ASSERT_TRUE(import_vault_key(k.folders.app, system_file_system(), carried, k.keyring));
+    EXPECT_EQ(k.keyring.items().size(), 1u);
+    EXPECT_EQ(k.load(), first);
+    ASSERT_EQ(k.save(second), "saved");
+    EXPECT_FALSE(k.key_file());
+}
+
+// What is refused, with the keyring left empty: a key that does not open this vault, a file
+// that holds no key, a vault that is not sealed in a keyring, no vault at all.
+TEST(KeyringCarry, OnlyAKeyThatOpensAKeyringVaultIsStored) {
+    Keyringed k;
+    const auto carried = k.folders.root() / "halvora-vault-key";
+    auto import = [&] {
+        auto answer = import_vault_key(k.folders.app, system_file_system(), carried, k.keyring);
+        return answer ? std::string("stored") : answer.message();
+    };
+    write_file(carried, std::string(32, 'k'));
+    EXPECT_EQ(import(), "There is no vault here: its file must be in place first.");
+    ASSERT_EQ(k.save(first), "saved");
+    const std::string key = k.keyring.item(k.key_id());
+    k.keyring.remove_all();
+    std::string other = key;
+    other[5] ^= 1;
+    for (const auto& [bytes, expected] : std::vector<std::pair<std::string, std::string>>{
+             {other, "This key does not open the vault here: it is another vault's key, or damaged."},
+             {key.substr(0, 31), "The file " + carried.string() + " holds no vault key: a key is 32 bytes."},
+             {key + "\n", "The file " + carried.string() + " holds no vault key: a key is 32 bytes."},
+         }) {
+        write_file(carried, bytes);
+        EXPECT_EQ(import(), expected);
+        EXPECT_TRUE(k.keyring.items().empty());
+    }
+    std::filesystem::remove(carried);
+    EXPECT_EQ(import(), "The key's file " + carried.string() + " could not be read.");
+
+    Keyringed old;
+    old.key_file_vault(first);
+    const std::string not_in_keyring = "This vault is not sealed in a login keyring: its key is the key file " +
+                                       old.folders.key_file().string() + ", carried as it is.";
+    EXPECT_EQ(export_vault_key(old.folders.app, system_file_system(), carried, old.keyring).message(), not_in_keyring);
+    EXPECT_FALSE(std::filesystem::exists(carried));
+    write_file(carried, read_file(old.folders.key_file()));
+    EXPECT_EQ(import_vault_key(old.folders.app, system_file_system(), carried, old.keyring).message(), not_in_keyring);
+    EXPECT_TRUE(old.keyring.items().empty());
 }
 
 // Run by scripts/test-keyring inside a session with an unlocked gnome-keyring-daemon (skipped

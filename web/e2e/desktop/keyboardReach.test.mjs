@@ -1,6 +1,6 @@
 // The keyboard alone in the real app, pressed through the X server as a person presses Tab (WebKit
 // does not make scroll areas Tab stops as Chromium does): Tab reaches the workspace, whose keys
-// scroll Models to its last lines, and the chat history, whose keys scroll it.
+// scroll Models to its last lines and back, and the chat history, whose keys scroll it.
 import assert from "node:assert/strict";
 import { setTimeout as sleep } from "node:timers/promises";
 import { after, before, describe, it } from "node:test";
@@ -48,17 +48,30 @@ describe("the keyboard alone in the real app", () => {
       "return document.getElementById(document.activeElement.getAttribute('aria-labelledby'))?.textContent",
     );
     assert.equal(name, "Models", "the stop is named by the screen's heading");
+    // Zoomed in (kept for the rest), so that the screen surely overflows by more than a few
+    // lines, whatever the release's fonts make of it.
+    await input.key("ctrl+equal", "ctrl+equal", "ctrl+equal");
+    const area = "document.querySelector('main.workspace')";
+    await driver.wait(
+      () => driver.executeScript(`const a = ${area}; return a.scrollHeight - a.clientHeight > 200`),
+      5000,
+      "the zoomed screen overflows",
+    );
+    // The keys scroll smoothly, one frame at a time: a busy machine's software rendering under
+    // Xvfb may take seconds for what a desktop does in a fraction of one.
     await input.key("End");
     await driver.wait(
       () =>
         driver.executeScript(
-          `const area = document.querySelector('main.workspace');
+          `const area = ${area};
            const end = [...area.querySelectorAll('.screen *')].filter((e) => e.getClientRects().length).at(-1);
-           return area.scrollTop > 0 && end.getBoundingClientRect().bottom <= innerHeight + 1;`,
+           return area.scrollTop >= area.scrollHeight - area.clientHeight - 1 && end.getBoundingClientRect().bottom <= innerHeight + 1;`,
         ),
-      5000,
+      20000,
       "End scrolls the screen to its last lines",
     );
+    await input.key("Home");
+    await driver.wait(() => driver.executeScript(`return ${area}.scrollTop === 0`), 20000, "Home scrolls back to the top");
   });
 
   it("stops at the chat history, whose Home and End keys scroll it", async () => {

@@ -8,8 +8,12 @@ import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { By, until } from "selenium-webdriver";
 import { launchApp, repoRoot, startXvfb } from "../support/desktop.mjs";
+import { driverAxeViolations } from "../support/axe.mjs";
 import { startFakeOllama } from "../support/fakeOllama.mjs";
+import { onePixelPng } from "../support/onePixelPng.mjs";
 import { activate, navItem, typeAndPressEnter } from "../support/pageInput.mjs";
+import { realInput } from "../support/realInput.mjs";
+import { cutOffElementsScript } from "../support/reflow.mjs";
 import { smallExport } from "../support/smallExport.mjs";
 
 const vaultName = "lioro-local-vault.v1.dpapi";
@@ -28,6 +32,15 @@ const sharedExport = {
   kept: ["What about 10 year old model", "give me code in C#"],
   left: ["The fuel consumption of a Volkswagen Transporter", "Certainly!"],
 };
+
+// Pictures per month for the Photo rhythm card's bars: two years with quiet months between.
+const pictureMonths = { "2024-11": 1, "2025-01": 3, "2025-02": 2, "2025-06": 5, "2025-07": 4, "2026-03": 6, "2026-08": 3, "2026-11": 2 };
+// Real browsers' history files for the Web rhythm card: five visits each, in December 2026.
+const historyFiles = ["History", "places.sqlite"].map((name) => path.resolve(repoRoot, "../shared/fixtures/browser-history", name));
+const windowSizes = [
+  { width: 1280, height: 820 },
+  { width: 1000, height: 700 },
+];
 
 // Another suite on this machine may hold the fixed Ollama port for a moment.
 async function startOllamaWhenFree(options) {
@@ -213,6 +226,103 @@ describe("the screens in the real app", () => {
     await view.waitForText(".notice.safe p", "The encrypted local vault was removed.");
     assert.equal(existsSync(vaultPath), false);
     await app.screenshot("screens-forgotten");
+    assert.deepEqual(await problems(), []);
+  });
+
+  // Months as bars on the two rhythm cards, kept as screenshots at both window sizes and at
+  // 200 %, where the page reflows into half the width; axe finds nothing at any of them.
+  it("draws the rhythm cards' months as bars, readable at both window sizes and at 200 %", async () => {
+    const view = page(app.driver);
+    // Files the driver picks carry the moment of picking as their time, so the pictures are made
+    // in the page with their months' times and handed to the folder chooser's own input.
+    const pictures = Object.entries(pictureMonths).flatMap(([month, count]) =>
+      Array.from({ length: count }, (_, i) => [`${month}-${10 + i}.png`, `${month}-${10 + i}T12:00:00Z`]),
+    );
+    await view.nav("Context");
+    await app.driver.executeScript(
+      `const input = document.querySelector("input[data-chooser='photos']");
+       const picked = new DataTransfer();
+       for (const [name, when] of arguments[0]) {
+         picked.items.add(new File([new Uint8Array(arguments[1])], name, { type: "image/png", lastModified: Date.parse(when) }));
+       }
+       input.files = picked.files;
+       input.dispatchEvent(new Event("change", { bubbles: true }));`,
+      pictures,
+      [...onePixelPng],
+    );
+    const photoCard = ".source-card[data-source-kind='photos']";
+    await view.waitForText(`${photoCard} .record-count`, `${Object.keys(pictureMonths).length} local records`, 30000);
+    await app.driver.findElement(By.css("input[data-chooser='history']")).sendKeys(historyFiles.join("\n"));
+    const webCard = ".source-card[data-source-kind='browser_rhythm']";
+    await view.waitForText(`${webCard} .record-count`, "2 local records", 30000);
+
+    // What assistive technology reads: one picture named by its sum, and every month as text.
+    const spoken = (card) =>
+      app.driver.executeScript(
+        `const card = document.querySelector(arguments[0]);
+         return [card.querySelector("figure [role=img]").getAttribute("aria-label"),
+                 [...card.querySelectorAll("figure tbody tr")].map((row) => row.textContent)];`,
+        card,
+      );
+    const [photoName, photoRows] = await spoken(photoCard);
+    assert.equal(photoName, "26 pictures from November 2024 to November 2026; most in March 2026: 6");
+    assert.equal(photoRows.length, 25, "every month from the first to the last, the quiet ones too");
+    assert.deepEqual([photoRows[0], photoRows[1], photoRows[24]], ["November 20241", "December 20240", "November 20262"]);
+    const webSpoken = ["10 visits in December 2026", ["December 202610"]];
+    assert.deepEqual(await spoken(webCard), webSpoken);
+
+    // Drawn from what the vault holds: the same after a restart.
+    await app.stop();
+    app = undefined;
+    await (await start()).nav("Context");
+    await page(app.driver).waitForText(`${webCard} .record-count`, "2 local records");
+    assert.deepEqual(await spoken(photoCard), [photoName, photoRows]);
+    assert.deepEqual(await spoken(webCard), webSpoken);
+    const { driver } = app;
+    // The bars take no height of their cards: every other card's buttons stay in the window.
+    const belowTheWindow = await driver.executeScript(
+      `document.querySelector(".workspace").scrollTo(0, 0);
+       return [...document.querySelectorAll(".source-card:not(.connected) button")]
+         .filter((button) => button.getBoundingClientRect().bottom > innerHeight)
+         .map((button) => button.textContent);`,
+    );
+    assert.deepEqual(belowTheWindow, []);
+
+    // Each card in sight, its bars inside it, and a screenshot to look at.
+    const showCards = async (name) => {
+      for (const [card, kind] of [[photoCard, "photos"], [webCard, "web"]]) {
+        const fits = await driver.executeScript(
+          `const card = document.querySelector(arguments[0]);
+           card.querySelector(".rhythm-chart").scrollIntoView({ block: "center" });
+           const outer = card.getBoundingClientRect();
+           const bars = card.querySelector(".rhythm-bars").getBoundingClientRect();
+           return bars.height > 0 && bars.left >= outer.left && bars.right <= outer.right;`,
+          card,
+        );
+        assert.ok(fits, `the ${kind} bars lie inside their card at ${name}`);
+        await app.screenshot(`screens-rhythm-${kind}-${name}`);
+      }
+      assert.deepEqual(await driverAxeViolations(driver), [], `axe at ${name}`);
+    };
+
+    const window = driver.manage().window();
+    for (const size of windowSizes) {
+      await window.setRect(size);
+      await driver.wait(async () => (await driver.executeScript("return innerHeight")) === size.height, 5000, "the window to resize");
+      await showCards(`${size.width}x${size.height}`);
+    }
+
+    // Ctrl and plus, pressed through the X server as a person presses them, five steps to 200 %.
+    await window.setRect(windowSizes[0]);
+    await driver.wait(async () => (await driver.executeScript("return innerWidth")) === windowSizes[0].width, 5000);
+    const input = realInput(xvfb.display);
+    const [appWindow] = await input.windows("^Halvora Local$");
+    await input.focus(appWindow);
+    await input.key("ctrl+plus", "ctrl+plus", "ctrl+plus", "ctrl+plus", "ctrl+plus");
+    await driver.wait(async () => (await driver.executeScript("return innerWidth")) === windowSizes[0].width / 2, 5000, "200 %");
+    await showCards("200pct");
+    assert.deepEqual(await driver.executeScript(cutOffElementsScript), [], "nothing is cut off at 200 %");
+    await input.key("ctrl+0");
     assert.deepEqual(await problems(), []);
   });
 });

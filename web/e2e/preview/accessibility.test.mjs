@@ -1,20 +1,24 @@
-// axe-core's WCAG 2.0 / 2.1 A and AA rules over every screen, both confirmation dialogs and a chat
-// thread long enough to scroll, at both window sizes, in the built page under the app's own policy;
-// with them, the contrast axe leaves undecided (text over gradients, placeholders) and the focus
-// ring of every Tab stop.
+// axe-core's WCAG 2.0 / 2.1 A and AA rules over every screen, the rhythm cards' bars, both
+// confirmation dialogs and a chat thread long enough to scroll, at both window sizes, in the
+// built page under the app's own policy; with them, the contrast axe leaves undecided (text over
+// gradients, placeholders) and the focus ring of every Tab stop.
 import assert from "node:assert/strict";
-import { readFileSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
+import { mkdtempSync, rmSync, utimesSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { after, before, describe, it } from "node:test";
+import { axeSource, axeViolations, wcagTags } from "../support/axe.mjs";
 import { measureContrast } from "../support/contrast.mjs";
 import { chooseFiles, nav, openPreview, viewports } from "../support/preview.mjs";
 import { onePixelPng } from "../support/onePixelPng.mjs";
 
-// The policy admits no inline script, so axe goes in through the debugger, as page.evaluate does.
-const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
-const wcagTags = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"];
+// Real browsers' history files, beside the checkout.
+const historyFiles = ["History", "places.sqlite"].map((name) =>
+  fileURLToPath(new URL(`../../../../shared/fixtures/browser-history/${name}`, import.meta.url)),
+);
+// Pictures of several months, one of them quiet, for bars of different heights.
+const pictureMonths = ["2026-07-15", "2026-08-14", "2026-08-16", "2026-10-15", "2026-10-16", "2026-10-17"];
 
 async function showScreen(page, label, heading) {
   await nav(page, label).click();
@@ -43,11 +47,20 @@ const states = [
     },
   },
   {
-    name: "forget-source dialog",
+    name: "rhythm cards, connected, with their month bars",
     async reach(page, folder) {
       await showScreen(page, "Context", "Nothing follows you in.");
+      const photos = page.getByRole("article", { name: "Photo rhythm" });
+      await chooseFiles(page, photos.getByRole("button", { name: "Choose a photo folder" }), folder);
+      const web = page.getByRole("article", { name: "Web rhythm" });
+      await chooseFiles(page, web.getByRole("button", { name: "Choose history files" }), historyFiles);
+      for (const card of [photos, web]) await card.getByRole("figure").getByRole("img").waitFor();
+    },
+  },
+  {
+    name: "forget-source dialog",
+    async reach(page) {
       const card = page.getByRole("article", { name: "Photo rhythm" });
-      await chooseFiles(page, card.getByRole("button", { name: "Choose a photo folder" }), folder);
       await card.getByRole("button", { name: "Disconnect & forget" }).click();
       await page.getByRole("dialog", { name: "Forget this source?" }).waitFor();
     },
@@ -64,12 +77,7 @@ const states = [
 
 async function violations(page) {
   if (!(await page.evaluate(() => "axe" in window))) await page.evaluate(axeSource);
-  return page.evaluate(async (tags) => {
-    const result = await window.axe.run(document, { runOnly: { type: "tag", values: tags } });
-    return result.violations.flatMap((violation) =>
-      violation.nodes.map((node) => `${violation.id} at ${node.target.join(" ")}: ${node.failureSummary}`),
-    );
-  }, wcagTags);
+  return page.evaluate(axeViolations, wcagTags);
 }
 
 function textFaults(texts) {
@@ -108,7 +116,11 @@ for (const viewport of viewports) {
     before(async () => {
       preview = await openPreview(viewport);
       folder = mkdtempSync(join(tmpdir(), "halvora-axe-"));
-      writeFileSync(join(folder, "beach.png"), onePixelPng);
+      pictureMonths.forEach((day, i) => {
+        const file = join(folder, `beach-${i}.png`);
+        writeFileSync(file, onePixelPng);
+        utimesSync(file, new Date(`${day}T12:00:00Z`), new Date(`${day}T12:00:00Z`));
+      });
     });
     after(async () => {
       await preview?.close();

@@ -43,6 +43,7 @@ export interface FirefoxVisit {
   readonly type: number;
   // Index, in this list, of the visit this one came from.
   readonly from?: number;
+  readonly source?: number;
 }
 
 function reversedHost(url: URL): string {
@@ -62,8 +63,8 @@ export function firefoxHistory(engine: SqlEngine, visits: readonly FirefoxVisit[
     const url = new URL(visit.url);
     db.run("INSERT INTO moz_origins VALUES (?, ?, ?, 0)", [id, `${url.protocol}//`, url.host]);
     db.run("INSERT INTO moz_places VALUES (?, ?, ?, ?, 0, ?)", [id, visit.url, `${MARKER} title ${id}`, reversedHost(url), id]);
-    db.run("INSERT INTO moz_historyvisits VALUES (?, ?, ?, ? * 1000, ?, 0, 0)", [
-      id, visit.from === undefined ? 0 : visit.from + 1, id, visit.time, visit.type,
+    db.run("INSERT INTO moz_historyvisits VALUES (?, ?, ?, ? * 1000, ?, 0, ?)", [
+      id, visit.from === undefined ? 0 : visit.from + 1, id, visit.time, visit.type, visit.source ?? 0,
     ]);
     db.run("INSERT INTO moz_inputhistory VALUES (?, ?, 1)", [id, MARKER]);
   });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { contextDigest } from "./chat";
+import { contextDigest, prepareDigest } from "./chat";
 import { doc } from "../../testing/records";
 
 const utf8Bytes = (text: string) => Buffer.byteLength(text, "utf8");
@@ -72,6 +72,20 @@ describe("contextDigest for a message", () => {
       expect(contextDigest(library, message)).toBe(contextDigest(library));
     }
     expect(contextDigest([], "basil")).toBe("");
+  });
+
+  it("ranks the same with an index built ahead, half built, or replaced by a newer list's", async () => {
+    const many = Array.from({ length: 400 }, (_, i) => library[i % library.length]);
+    const expected = contextDigest(many.slice(), "京都 climbing");
+    const half = many.slice();
+    const building = prepareDigest(half);
+    expect(contextDigest(half, "京都 climbing")).toBe(expected);
+    await building;
+    const ahead = many.slice();
+    const replaced = prepareDigest(many.slice());
+    await prepareDigest(ahead);
+    await replaced;
+    expect(contextDigest(ahead, "京都 climbing")).toBe(expected);
   });
 
   it("keeps twelve lines and both bounds when the matches are many and long", () => {

@@ -3,7 +3,7 @@
 
 import type { LocalDocument } from "../../core/snapshot";
 import { cutWhole } from "../../core/textBounds";
-import { buildRelevanceIndex, rankByRelevance, type RelevanceIndex } from "./relevance";
+import { rankByRelevance, startRelevanceIndex, type RelevanceIndexBuild } from "./relevance";
 
 export const DIGEST_DOCUMENTS = 12;
 export const DIGEST_UNITS = 10000;
@@ -25,19 +25,46 @@ export const texts = {
 
 // The index is built once per list of documents: a snapshot's list is never changed in place,
 // and segmenting 5000 bodies costs far more than ranking them for one message.
-const indices = new WeakMap<readonly LocalDocument[], RelevanceIndex>();
+const indices = new WeakMap<readonly LocalDocument[], RelevanceIndexBuild>();
 
-function indexOf(documents: readonly LocalDocument[]): RelevanceIndex {
+// A slice of the page's time: a few documents' worth, short enough that a key press or a frame
+// waits no longer than it would behind an ordinary task.
+const SLICE_MS = 12;
+
+function indexOf(documents: readonly LocalDocument[]): RelevanceIndexBuild {
   let index = indices.get(documents);
-  if (!index) indices.set(documents, (index = buildRelevanceIndex(documents)));
+  if (!index) indices.set(documents, (index = startRelevanceIndex(documents)));
   return index;
+}
+
+let preparing: { documents: readonly LocalDocument[]; done: Promise<void> } | undefined;
+
+/**
+ * Builds the word index of `documents` in slices between the page's other work, so the first
+ * message after an import or a start ranks at once instead of waiting seconds for it. Settles
+ * once the index is whole, or once a newer list has taken this one's place.
+ */
+export function prepareDigest(documents: readonly LocalDocument[]): Promise<void> {
+  if (preparing?.documents === documents) return preparing.done;
+  const index = indexOf(documents);
+  const done = new Promise<void>((settle) => {
+    const slice = () => {
+      if (preparing?.documents !== documents) return settle();
+      const end = performance.now() + SLICE_MS;
+      if (index.addWhile(() => performance.now() < end)) settle();
+      else setTimeout(slice, 0);
+    };
+    setTimeout(slice, 0);
+  });
+  preparing = { documents, done };
+  return done;
 }
 
 // The documents the message is about lead; a message about none of them gets the first
 // documents in snapshot order. Cut at a whole character: half a surrogate pair is not Unicode,
 // and the back end refuses the whole message as invalid JSON.
 export function contextDigest(documents: readonly LocalDocument[], message = ""): string {
-  const order = message === "" ? documents.keys() : rankByRelevance(indexOf(documents), message);
+  const order = message === "" ? documents.keys() : rankByRelevance(indexOf(documents).finish(), message);
   const lines: string[] = [];
   for (const at of order) {
     if (lines.length === DIGEST_DOCUMENTS) break;

@@ -4,7 +4,7 @@ import { errorText } from "../../core/client";
 import { isModelReady, type PlatformStatus } from "../../core/platformStatus";
 import { textsFor } from "../../core/platformTexts";
 import type { Kernel } from "../../store/kernel";
-import { contextDigest, texts as chatTexts } from "./chat";
+import { contextDigest, prepareDigest, texts as chatTexts } from "./chat";
 
 export interface Turn {
   id: number;
@@ -41,6 +41,14 @@ export function greetedOn(turns: readonly Turn[], status: PlatformStatus | null)
 export function createChatActions(kernel: Kernel): ChatActions {
   const { update, getState } = kernel;
   let nextTurnId = 2;
+
+  // Once a model can answer, the word index of the documents is built in the page's spare
+  // moments whenever they change: for a full vault that takes seconds, which the first message
+  // after an import or a start would otherwise wait.
+  kernel.subscribe(() => {
+    const { status, vault } = getState();
+    if (isModelReady(status)) void prepareDigest(vault.documents);
+  });
 
   function appendTurn(role: Turn["role"], text: string): void {
     update((s) => ({ turns: [...s.turns, { id: nextTurnId++, role, text }] }));

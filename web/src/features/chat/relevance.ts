@@ -19,18 +19,28 @@ const UNSPACED_SCRIPT = /[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}\p
 
 // Case and compatibility forms folded, so "Café", "café" and a full-width "ｃａｆé" meet.
 export function terms(text: string): string[] {
-  const found: string[] = [];
   const folded = text.normalize("NFKC").toLowerCase();
-  const mixed = UNSPACED_SCRIPT.test(folded);
-  for (const [run] of folded.matchAll(WORD_RUN)) {
-    if (!mixed || !UNSPACED_SCRIPT.test(run)) {
+  const runs = Array.from(folded.matchAll(WORD_RUN), ([run]) => run);
+  if (!UNSPACED_SCRIPT.test(folded)) return runs;
+  const unspaced = runs.map((run) => UNSPACED_SCRIPT.test(run));
+  // The segmenter gets all unspaced runs of the text at once: each call costs tens of
+  // microseconds before its first word, and a Chinese text holds a run per clause. A line feed
+  // always ends a word, so every run splits exactly as it would alone.
+  const pieces = segmenter.segment(runs.filter((_, at) => unspaced[at]).join("\n"))[Symbol.iterator]();
+  let piece = pieces.next();
+  let end = 0;
+  const found: string[] = [];
+  runs.forEach((run, at) => {
+    if (!unspaced[at]) {
       found.push(run);
-      continue;
+      return;
     }
-    for (const piece of segmenter.segment(run)) {
-      if (piece.isWordLike) found.push(piece.segment);
+    end += run.length;
+    for (; !piece.done && piece.value.index < end; piece = pieces.next()) {
+      if (piece.value.isWordLike) found.push(piece.value.segment);
     }
-  }
+    end += 1; // the line feed
+  });
   return found;
 }
 
@@ -45,24 +55,47 @@ export interface RelevanceIndex {
   postings: Map<string, Postings>;
 }
 
-export function buildRelevanceIndex(documents: readonly LocalDocument[]): RelevanceIndex {
+// An index built a few documents at a time, so the page can build it between other work.
+export interface RelevanceIndexBuild {
+  /** Indexes further documents while `more()` holds; true once every document is in. */
+  addWhile(more: () => boolean): boolean;
+  /** The whole index, indexing first whatever is still missing. */
+  finish(): RelevanceIndex;
+}
+
+export function startRelevanceIndex(documents: readonly LocalDocument[]): RelevanceIndexBuild {
   const lengths = new Float64Array(documents.length);
   const postings = new Map<string, Postings>();
   let total = 0;
-  documents.forEach((document, index) => {
-    const words = terms(`${document.title}\n${document.body}`);
-    lengths[index] = words.length;
-    total += words.length;
-    const counts = new Map<string, number>();
-    for (const word of words) counts.set(word, (counts.get(word) ?? 0) + 1);
-    for (const [word, count] of counts) {
-      let list = postings.get(word);
-      if (!list) postings.set(word, (list = { documents: [], counts: [] }));
-      list.documents.push(index);
-      list.counts.push(count);
+  let next = 0;
+
+  function addWhile(more: () => boolean): boolean {
+    for (; next < documents.length && more(); next++) {
+      const document = documents[next];
+      const words = terms(`${document.title}\n${document.body}`);
+      lengths[next] = words.length;
+      total += words.length;
+      const counts = new Map<string, number>();
+      for (const word of words) counts.set(word, (counts.get(word) ?? 0) + 1);
+      for (const [word, count] of counts) {
+        let list = postings.get(word);
+        if (!list) postings.set(word, (list = { documents: [], counts: [] }));
+        list.documents.push(next);
+        list.counts.push(count);
+      }
     }
-  });
-  return { lengths, averageLength: documents.length > 0 ? total / documents.length : 0, postings };
+    return next === documents.length;
+  }
+
+  let whole: RelevanceIndex | undefined;
+  return {
+    addWhile,
+    finish() {
+      addWhile(() => true);
+      whole ??= { lengths, averageLength: documents.length > 0 ? total / documents.length : 0, postings };
+      return whole;
+    },
+  };
 }
 
 /**

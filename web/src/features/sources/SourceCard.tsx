@@ -1,8 +1,11 @@
+import { useMemo } from "react";
 import { Check, ChevronRight, FileArchive, FileJson, FolderHeart, FolderOpen, History, Lock } from "lucide-react";
 import type { SourceReceipt } from "../../core/snapshot";
 import { groupedNumber } from "../../ui/format";
 import { usePageActions, usePageSelector } from "../../store/pageContext";
 import { useChoosers } from "./choosers";
+import { RhythmChart } from "./RhythmChart";
+import { rhythmMonths } from "./rhythmMonths";
 import type { CatalogueEntry } from "./sourceCatalogue";
 
 interface SourceCardProps {
@@ -24,6 +27,7 @@ export function SourceCard({ entry, receipt }: SourceCardProps) {
         <span className="source-icon" aria-hidden="true">
           <Icon size={19} />
         </span>
+        {receipt ? <ReceiptRhythm receipt={receipt} /> : null}
         <StatePill connected={receipt !== null} gated={entry.action === "gated"} />
       </div>
       <h3 id={headingId}>{entry.title}</h3>
@@ -50,6 +54,13 @@ function StatePill({ connected, gated }: { connected: boolean; gated: boolean })
     );
   }
   return gated ? <span className="state pc">Finish on PC</span> : <span className="state">Not connected</span>;
+}
+
+// Drawn from the stored documents alone, so the picture is what the vault holds.
+function ReceiptRhythm({ receipt }: { receipt: SourceReceipt }) {
+  const documents = usePageSelector((state) => state.vault.documents);
+  const months = useMemo(() => rhythmMonths(documents, receipt), [documents, receipt]);
+  return <RhythmChart kind={receipt.kind} months={months} />;
 }
 
 function ConnectedActions({ receipt }: { receipt: SourceReceipt }) {

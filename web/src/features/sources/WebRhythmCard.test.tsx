@@ -45,6 +45,10 @@ describe("the Web rhythm card", () => {
     await waitFor(() => expect(web()?.querySelector(".state")?.textContent).toBe("Local only"), { timeout: 20_000 });
     expect(web()?.querySelector("h3 + p")?.textContent).toBe("5 visits reduced to 2 domain-level rhythm records.");
     expect(web()?.querySelector(".source-help")).toBeNull();
+    // The month's visits as a picture, and as text for assistive technology.
+    const chart = web()?.querySelector("figure");
+    expect(chart?.querySelector("[role='img']")?.getAttribute("aria-label")).toBe("5 visits in December 2026");
+    expect(Array.from(chart?.querySelectorAll("tbody tr") ?? [], (row) => row.textContent)).toEqual(["December 20265"]);
     expect(store.getState().notice).toMatchObject({
       tone: "safe",
       text: "5 visits became domain-level rhythm. URLs, titles, and searches were discarded.",

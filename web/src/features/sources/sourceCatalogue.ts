@@ -30,6 +30,9 @@ export const sourceCatalogue: readonly CatalogueEntry[] = [
     promise: "Index sent-side messages from an export after Lioro can identify your account safely.",
     retention: "Incoming messages, attachments, links, and identifiers stay out.",
     action: "discord",
+    // An unzipped package cannot be offered: the engine hands a folder's files to the page
+    // without their paths inside it, and the reader tells channels apart by those paths.
+    help: "Choose package.zip as Discord sent it; an unzipped copy of it cannot be read here.",
   },
   {
     kind: "browser_rhythm",

@@ -42,7 +42,7 @@ describe("which Chromium visits count", () => {
 });
 
 describe("which Firefox visits count", () => {
-  const at = (url: string, type: number, from?: number) => ({ url, type, time: DECEMBER, from });
+  const at = (url: string, type: number, from?: number, source?: number) => ({ url, type, time: DECEMBER, from, source });
   it.each([
     ["a link", [at("https://www.example.com/a", 1)], 1],
     ["a typed visit", [at("https://www.example.com/a", 2)], 1],
@@ -53,6 +53,10 @@ describe("which Firefox visits count", () => {
     ["a download", [at("https://www.example.com/file.zip", 7)], 0],
     ["a framed link", [at("https://www.example.com/f", 8)], 0],
     ["a reload", [at("https://www.example.com/a", 9)], 0],
+    // Firefox's visit sources are organic, sponsored, bookmarked and searched: none is sync,
+    // so each is the user's own visit.
+    ["a sponsored visit", [at("https://www.example.com/a", 1, undefined, 1)], 1],
+    ["a searched visit", [at("https://www.example.com/a", 1, undefined, 3)], 1],
     ["an IP address", [at("http://192.168.1.10/", 1)], 0],
     ["localhost", [at("http://localhost:8000/", 1)], 0],
     ["a single-label host", [at("http://intranet/", 1)], 0],

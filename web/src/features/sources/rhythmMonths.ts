@@ -1,0 +1,68 @@
+// Reads the month counts of a rhythm source back out of its stored documents, for its card's
+// picture. Only what the importers wrote is read: a body in any other form counts for nothing,
+// since the vault keeps whatever a snapshot once held.
+
+import type { LocalDocument, SourceReceipt } from "../../core/snapshot";
+
+export interface MonthCount {
+  readonly year: number;
+  // 1 to 12.
+  readonly month: number;
+  readonly count: number;
+}
+
+// Three years: the span both rhythm importers keep.
+export const RHYTHM_MONTH_SPAN = 36;
+
+const MONTH_KEY = "(-?\\d{4,6})-(0[1-9]|1[0-2])";
+const PHOTO_BODY = new RegExp(`^Month: ${MONTH_KEY}\\nSelected image count: (\\d{1,15})$`);
+const WEB_LINE = new RegExp(`^${MONTH_KEY}: (\\d{1,15}) visits?$`);
+
+type Counts = Map<number, number>;
+
+function add(counts: Counts, year: string, month: string, count: string) {
+  const order = Number(year) * 12 + Number(month) - 1;
+  counts.set(order, (counts.get(order) ?? 0) + Number(count));
+}
+
+function readPhotoBody(body: string, counts: Counts) {
+  const found = PHOTO_BODY.exec(body);
+  if (found) add(counts, found[1], found[2], found[3]);
+}
+
+// A domain's body names it on the first line and gives one month a line after that.
+function readWebBody(body: string, counts: Counts) {
+  const [head, ...lines] = body.split("\n");
+  if (!head.startsWith("Domain: ")) return;
+  for (const line of lines) {
+    const found = WEB_LINE.exec(line);
+    if (found) add(counts, found[1], found[2], found[3]);
+  }
+}
+
+const readers: Readonly<Record<string, (body: string, counts: Counts) => void>> = {
+  photos: readPhotoBody,
+  browser_rhythm: readWebBody,
+};
+
+// A rhythm is read along the calendar: a month without any counts as zero, so a quiet spell
+// shows as one. The picture ends at the latest month stored and reaches back at most three
+// years; empty when the source has no rhythm or nothing of it could be read.
+export function rhythmMonths(documents: readonly LocalDocument[], source: Pick<SourceReceipt, "id" | "kind">): MonthCount[] {
+  const read = Object.hasOwn(readers, source.kind) ? readers[source.kind] : undefined;
+  if (!read) return [];
+  const counts: Counts = new Map();
+  for (const document of documents) {
+    if (document.sourceId === source.id && document.sourceKind === source.kind) read(document.body, counts);
+  }
+  if (counts.size === 0) return [];
+  let [earliest, last] = [Infinity, -Infinity];
+  for (const order of counts.keys()) [earliest, last] = [Math.min(earliest, order), Math.max(last, order)];
+  const first = Math.max(earliest, last - RHYTHM_MONTH_SPAN + 1);
+  const months: MonthCount[] = [];
+  for (let order = first; order <= last; order++) {
+    const year = Math.floor(order / 12);
+    months.push({ year, month: order - year * 12 + 1, count: counts.get(order) ?? 0 });
+  }
+  return months;
+}
