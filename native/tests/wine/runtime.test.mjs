@@ -190,7 +190,9 @@ describe("runtime commands of halvora-invoke.exe under Wine", { skip }, () => {
     test(`run_local_prompt against ${name}`, { timeout: 30_000 }, async () => {
       ollama.intercept = answer;
       const result = await promptWindows("Hi");
-      assert.equal(result.code, 1);
+      // What the client printed and asked for, since under Wine 10 this case has now and then exited 0.
+      const seen = { stdout: result.stdout, stderr: result.stderr, requests: ollama.requests.map((request) => request.url) };
+      assert.equal(result.code, 1, JSON.stringify(seen));
       assert.equal(result.stderr.trim(), sentence);
       if (requests) {
         assert.deepEqual(
