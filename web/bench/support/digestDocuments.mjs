@@ -3,14 +3,14 @@
 // web domains. Words follow a long-tailed frequency, as in real writing, so the index holds a
 // realistic spread of common and rare terms. The same count always gives the same documents.
 
-import { randomSource } from "./random.mjs";
+import { repeatableNumbers } from "./repeatableNumbers.mjs";
 
 const BODY_UNITS = 4000;
 const PREVIEW_UNITS = 280;
 
-// A fraction in [0, 1) from the benchmarks' seeded source.
-function random(seed) {
-  const next = randomSource(seed);
+// Fractions in [0, 1) from the benchmarks' repeatable numbers.
+function fractions(start) {
+  const next = repeatableNumbers(start);
   return () => next() / 4294967296;
 }
 
@@ -107,7 +107,7 @@ function webDomain(i, next) {
 
 /** `count` documents: 60 % English messages, 10 % Chinese, 10 % Japanese, 10 % photo months, 10 % web domains. */
 export function digestDocuments(count) {
-  const next = random(20261217);
+  const next = fractions(20261217);
   return Array.from({ length: count }, (_, i) => {
     switch (i % 10) {
       case 6:

@@ -10,7 +10,7 @@ import { closeSync, mkdtempSync, openSync, rmSync, statSync, writeSync } from "n
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { randomSource, skewedIndex } from "./random.mjs";
+import { repeatableNumbers, skewedIndex } from "./repeatableNumbers.mjs";
 
 const SCHEMA = fileURLToPath(new URL("chromiumHistory.sql", import.meta.url));
 const LAST = Date.UTC(2026, 10, 30);
@@ -78,7 +78,7 @@ const chromeTime = (ms, micros) => `${ms + 11644473600000}${String(micros).padSt
 
 /** Writes the file to `path`; answers its size in bytes. */
 export function generateChromiumHistory(path, visits) {
-  const next = randomSource(20261130);
+  const next = repeatableNumbers(20261130);
   const work = mkdtempSync(join(tmpdir(), "halvora-history-csv-"));
   try {
     const hosts = Array.from({ length: HOSTS }, (_, i) => hostName(next, i));

@@ -4,7 +4,7 @@
 // Activity/ folders a reader must pass over, at sizes a long-used account has. A few channels
 // hold most of the messages, as in real use. The same counts always give the same bytes.
 import { strToU8 } from "fflate";
-import { randomSource, skewedIndex } from "./random.mjs";
+import { repeatableNumbers, skewedIndex } from "./repeatableNumbers.mjs";
 import { zipWriter } from "./zipWriter.mjs";
 
 const DISCORD_EPOCH = 1420070400000n;
@@ -105,7 +105,7 @@ function skippedFolders(next, zip) {
 
 /** Writes the package to `path`; answers its size in bytes. */
 export async function generateDiscordPackage(path, { messages, channels }) {
-  const next = randomSource(20251201);
+  const next = repeatableNumbers(20251201);
   // Every channel holds at least one message; the rest go mostly to a few busy ones.
   const counts = new Array(channels).fill(1);
   for (let i = channels; i < messages; i++) counts[skewedIndex(next, channels)]++;

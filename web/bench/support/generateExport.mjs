@@ -3,7 +3,7 @@
 // some text outside ASCII. The same starting state always gives the same bytes.
 import { createWriteStream, existsSync, mkdirSync, statSync } from "node:fs";
 import { dirname } from "node:path";
-import { randomSource } from "./random.mjs";
+import { repeatableNumbers } from "./repeatableNumbers.mjs";
 
 const words = ["plans", "weekend", "garden", "café", "Zürich", "résumé", "🌿", "morning", "letter", "新年", "notes", "walk", "budget", "recipe", "train"];
 
@@ -58,7 +58,7 @@ export async function generateExport(path, targetBytes) {
   if (existsSync(path) && Math.abs(statSync(path).size - targetBytes) < 2_000_000) return statSync(path).size;
   mkdirSync(dirname(path), { recursive: true });
   const out = createWriteStream(path);
-  const next = randomSource(20260304);
+  const next = repeatableNumbers(20260304);
   const write = (text) =>
     new Promise((done) => (out.write(text) ? done() : out.once("drain", done)));
   let written = 0;

@@ -1,7 +1,7 @@
-// A seeded xorshift source for the generated inputs: the same seed always gives the same bytes,
-// so every run of a benchmark reads the same input.
-export function randomSource(seed) {
-  let x = seed >>> 0;
+// Xorshift numbers for the generated inputs: the same starting value always gives the same
+// bytes, so every run of a benchmark reads the same input.
+export function repeatableNumbers(start) {
+  let x = start >>> 0;
   return () => {
     x ^= x << 13;
     x >>>= 0;
