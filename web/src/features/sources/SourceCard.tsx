@@ -59,7 +59,7 @@ function StatePill({ connected, gated }: { connected: boolean; gated: boolean })
 // Drawn from the stored documents alone, so the picture is what the vault holds.
 function ReceiptRhythm({ receipt }: { receipt: SourceReceipt }) {
   const documents = usePageSelector((state) => state.vault.documents);
-  const months = useMemo(() => rhythmMonths(documents, receipt), [documents, receipt]);
+  const months = useMemo(() => rhythmMonths(documents, receipt, new Date()), [documents, receipt]);
   return <RhythmChart kind={receipt.kind} months={months} />;
 }
 

@@ -7,6 +7,7 @@ import { reducePhotoSelection } from "./importers/photoRhythm";
 import { reduceBrowserHistory } from "./importers/webRhythm";
 import { rhythmMonths } from "./rhythmMonths";
 
+const NOW = new Date("2026-12-17T12:00:00Z");
 const photos = { id: "local-photos", kind: "photos" };
 const web = { id: "local-web-rhythm", kind: "browser_rhythm" };
 
@@ -85,16 +86,23 @@ describe("rhythmMonths", () => {
       ],
       months: ["2026-12 3"],
     },
+    {
+      case: "a month after the present is left out, and the picture ends at the latest one that is not",
+      source: photos,
+      documents: [photoMonth("2035-06", 1), photoMonth("2026-11", 2), photoMonth("2026-12", 3), photoMonth("2027-01", 4)],
+      months: ["2026-11 2", "2026-12 3"],
+    },
+    { case: "only future months", source: web, documents: [webDomain("example.com", ["2031-04: 1 visit"])], months: [] },
     { case: "a source of no rhythm", source: { id: "local-chatgpt", kind: "chatgpt" }, documents: [photoMonth("2026-12", 1)], months: [] },
     { case: "nothing readable", source: photos, documents: [], months: [] },
   ])("$case", ({ source, documents, months }) => {
-    expect(shown(rhythmMonths(documents, source))).toEqual(months);
+    expect(shown(rhythmMonths(documents, source, NOW))).toEqual(months);
   });
 
   it("reaches back three years from the latest month, whatever older months are stored", () => {
     // 40 stored months, one a year apart at the start, as a vault written by hand might hold.
     const documents = [photoMonth("2019-03", 9), ...Array.from({ length: 39 }, (_, i) => photoMonth(`${2023 + Math.floor(i / 12)}-${String((i % 12) + 1).padStart(2, "0")}`, i + 1))];
-    const months = rhythmMonths(documents, photos);
+    const months = rhythmMonths(documents, photos, NOW);
     expect(months).toHaveLength(36);
     expect(shown(months).slice(0, 1)).toEqual(["2023-04 4"]);
     expect(shown(months).slice(-1)).toEqual(["2026-03 39"]);
@@ -106,7 +114,7 @@ describe("rhythmMonths", () => {
       [when("2026-01-15T12:00:00Z"), when("2026-03-14T12:00:00Z"), when("2026-03-16T12:00:00Z")],
       new Date("2026-12-17T12:00:00Z"),
     );
-    expect(shown(rhythmMonths(result.documents, result.source))).toEqual(["2026-01 1", "2026-02 0", "2026-03 2"]);
+    expect(shown(rhythmMonths(result.documents, result.source, NOW))).toEqual(["2026-01 1", "2026-02 0", "2026-03 2"]);
   });
 
   it("reads back exactly what the web rhythm importer stores from real browsers' files", async () => {
@@ -114,6 +122,6 @@ describe("rhythmMonths", () => {
     const files = ["History", "places.sqlite"].map((name) => ({ name, bytes: new Uint8Array(readFileSync(new URL(name, fixtures))) }));
     const result = reduceBrowserHistory(files, await loadSqlEngine(), new Date("2026-12-17T15:00:00Z"));
     // Five navigations in each file, over two domains.
-    expect(shown(rhythmMonths(result.documents, result.source))).toEqual(["2026-12 10"]);
+    expect(shown(rhythmMonths(result.documents, result.source, NOW))).toEqual(["2026-12 10"]);
   });
 });

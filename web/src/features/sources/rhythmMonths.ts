@@ -46,18 +46,27 @@ const readers: Readonly<Record<string, (body: string, counts: Counts) => void>> 
 };
 
 // A rhythm is read along the calendar: a month without any counts as zero, so a quiet spell
-// shows as one. The picture ends at the latest month stored and reaches back at most three
-// years; empty when the source has no rhythm or nothing of it could be read.
-export function rhythmMonths(documents: readonly LocalDocument[], source: Pick<SourceReceipt, "id" | "kind">): MonthCount[] {
+// shows as one. The picture ends at the latest month stored that is not after `now`'s month (a
+// vault written before the importers left out the future may still hold such a month) and
+// reaches back at most three years; empty when the source has no rhythm or nothing of it could
+// be read.
+export function rhythmMonths(
+  documents: readonly LocalDocument[],
+  source: Pick<SourceReceipt, "id" | "kind">,
+  now: Date,
+): MonthCount[] {
   const read = Object.hasOwn(readers, source.kind) ? readers[source.kind] : undefined;
   if (!read) return [];
   const counts: Counts = new Map();
   for (const document of documents) {
     if (document.sourceId === source.id && document.sourceKind === source.kind) read(document.body, counts);
   }
-  if (counts.size === 0) return [];
+  const present = now.getFullYear() * 12 + now.getMonth();
   let [earliest, last] = [Infinity, -Infinity];
-  for (const order of counts.keys()) [earliest, last] = [Math.min(earliest, order), Math.max(last, order)];
+  for (const order of counts.keys()) {
+    if (order <= present) [earliest, last] = [Math.min(earliest, order), Math.max(last, order)];
+  }
+  if (last === -Infinity) return [];
   const first = Math.max(earliest, last - RHYTHM_MONTH_SPAN + 1);
   const months: MonthCount[] = [];
   for (let order = first; order <= last; order++) {

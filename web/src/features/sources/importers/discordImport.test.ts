@@ -135,6 +135,28 @@ describe("importing a Discord package", () => {
     }
   });
 
+  it("keeps each message once when two packages of the account are picked", async () => {
+    const once = await run([packageZip("json-2024", channelsFor("json-2024"))]);
+    const twice = await run([packageZip("json-2024", channelsFor("json-2024")), packageZip("json-2024", channelsFor("json-2024"))]);
+    expect(twice).toEqual(once);
+
+    // An old CSV package (with microseconds) and a new one with one more message in the direct message.
+    const newer = channelsFor("title-2025");
+    newer[0] = { ...newer[0], messages: [{ timestamp: "2024-03-06 09:00:00", contents: "a new one" }, ...newer[0].messages] };
+    const both = await run([packageZip("csv-2021", channelsFor("csv-2021")), packageZip("title-2025", newer)]);
+    expect(both.documents.map((d) => d.body)).toEqual(["a new one", ...expected.map(([, body]) => body)]);
+    expect(both.source.recordCount).toBe(6);
+    expect(new Set(both.documents.map((d) => d.id)).size).toBe(6);
+  });
+
+  it("reads channel folders only under the messages folder", async () => {
+    const files = packageFiles("title-2025", channelsFor("title-2025"));
+    files[`Servers/${MARKED_ID}/channel.json`] = '{"id": "1", "type": 0}';
+    files[`Servers/${MARKED_ID}/messages.json`] = JSON.stringify([{ ID: 1, Timestamp: "2025-01-01 00:00:00", Contents: MARKER }]);
+    const result = await run([new File([zipOf(files) as Uint8Array<ArrayBuffer>], "package.zip")]);
+    expect(result).toEqual(await run([packageZip("title-2025", channelsFor("title-2025"))]));
+  });
+
   it("keeps the 240 most recent of all channels, each body within 4000 units and 4000 bytes", async () => {
     const at = (i: number) => new Date(Date.UTC(2024, 0, 1) + i * 60_000).toISOString().replace("T", " ").slice(0, 19);
     const channels: PackageChannel[] = [0, 1, 2].map((c) => ({

@@ -31,29 +31,46 @@ const CHANNEL_FILE = /^(?:(.*)\/)?(c?\d{16,20})\/channel\.json$/i;
 const MESSAGES_FILE = /\/messages\.(json|csv)$/i;
 const ZIP_TYPES = new Set(["application/zip", "application/x-zip-compressed"]);
 
+function parentOf(path: string): string {
+  return path.slice(0, Math.max(path.lastIndexOf("/"), 0)).toLowerCase();
+}
+
 /**
- * The channel folders of the package in the order their channel.json stands, each with the
+ * The channel folders of one package in the order their channel.json stands, each with the
  * messages file it holds (JSON where both are present). A channel folder without a messages
- * file has nothing to read.
+ * file has nothing to read. The messages folder is the one parent that holds the most channel
+ * folders (the first of equals): a folder of that shape anywhere else, under Servers/ say, is
+ * not one of the user's channels.
  */
 export function findChannels(entries: readonly PackageEntry[]): ChannelFiles[] {
   const messagesOf = new Map<string, Map<string, PackageEntry>>();
+  const channelFiles: { entry: PackageEntry; id: string; parent: string }[] = [];
+  const channelsIn = new Map<string, number>();
   for (const entry of entries) {
     const format = MESSAGES_FILE.exec(entry.path)?.[1]?.toLowerCase();
-    if (!format) continue;
-    const folder = entry.path.slice(0, entry.path.lastIndexOf("/")).toLowerCase();
-    if (!messagesOf.has(folder)) messagesOf.set(folder, new Map());
-    messagesOf.get(folder)?.set(format, entry);
-  }
-  const channels: ChannelFiles[] = [];
-  for (const entry of entries) {
+    if (format) {
+      const folder = parentOf(entry.path);
+      if (!messagesOf.has(folder)) messagesOf.set(folder, new Map());
+      messagesOf.get(folder)?.set(format, entry);
+    }
     const shape = CHANNEL_FILE.exec(entry.path);
-    if (!shape) continue;
-    const files = messagesOf.get(entry.path.slice(0, entry.path.lastIndexOf("/")).toLowerCase());
+    if (shape) {
+      const parent = (shape[1] ?? "").toLowerCase();
+      channelFiles.push({ entry, id: shape[2], parent });
+      channelsIn.set(parent, (channelsIn.get(parent) ?? 0) + 1);
+    }
+  }
+  let messagesFolder: string | null = null;
+  for (const [parent, count] of channelsIn) if (messagesFolder === null || count > (channelsIn.get(messagesFolder) ?? 0)) messagesFolder = parent;
+
+  const channels: ChannelFiles[] = [];
+  for (const { entry, id, parent } of channelFiles) {
+    if (parent !== messagesFolder) continue;
+    const files = messagesOf.get(parentOf(entry.path));
     const json = files?.get("json");
     const messages = json ?? files?.get("csv");
     // "c" came in mid-2021; without it, an older package of the same channel gives the same ids.
-    if (messages) channels.push({ folder: shape[2].replace(/^c/i, ""), channel: entry, messages, format: json ? "json" : "csv" });
+    if (messages) channels.push({ folder: id.replace(/^c/i, ""), channel: entry, messages, format: json ? "json" : "csv" });
   }
   return channels;
 }
@@ -90,10 +107,13 @@ function folderEntry(file: File): PackageEntry {
   };
 }
 
-export async function packageEntries(files: readonly File[]): Promise<PackageEntry[]> {
-  const entries: PackageEntry[] = files.filter((file) => !isZip(file)).map(folderEntry);
-  for (const archive of files.filter(isZip)) entries.push(...(await zipEntries(archive)));
-  return entries;
+// Each picked zip is a package of its own, and so are the files picked beside them: two
+// packages hold the same paths, which must not be taken for each other's.
+export async function packages(files: readonly File[]): Promise<PackageEntry[][]> {
+  const loose = files.filter((file) => !isZip(file)).map(folderEntry);
+  const found = loose.length > 0 ? [loose] : [];
+  for (const archive of files.filter(isZip)) found.push(await zipEntries(archive));
+  return found;
 }
 
 const decoder = new TextDecoder("utf-8");
@@ -113,13 +133,25 @@ async function readChannel(files: ChannelFiles, onBytes: (bytes: number) => void
   }
 }
 
+// Each channel's files one after another, the channels in the order they first appear: two
+// packages of one account give most channels twice.
+function byChannel(channels: readonly ChannelFiles[]): ChannelFiles[] {
+  const groups = new Map<string, ChannelFiles[]>();
+  for (const files of channels) {
+    const group = groups.get(files.folder);
+    if (group) group.push(files);
+    else groups.set(files.folder, [files]);
+  }
+  return [...groups.values()].flat();
+}
+
 export async function importDiscordFiles(
   files: readonly File[],
   now: Date,
   onProgress: (progress: ExportProgress) => void,
   platform: TextPlatform = "preview",
 ): Promise<ImportResult> {
-  const channels = findChannels(await packageEntries(files));
+  const channels = byChannel((await packages(files)).flatMap(findChannels));
   if (channels.length === 0) throw new Error(discordTexts.notAPackage);
   const total = channels.reduce((sum, files) => sum + files.channel.size + files.messages.size, 0);
   const report = readingProgress(total, onProgress);

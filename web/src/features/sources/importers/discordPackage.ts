@@ -40,7 +40,8 @@ interface Candidate {
 
 export interface DiscordReader {
   // One channel's messages, identified by its folder's name (the channel id as the package
-  // spells it, exact where JSON numbers are not).
+  // spells it, exact where JSON numbers are not). The files of one channel come one after
+  // another, so that only the current channel's messages are remembered to keep each once.
   addChannel(channel: string, kind: ChannelKind, messages: readonly RawMessage[]): void;
   // A channel whose files could not be read.
   skipChannel(): void;
@@ -61,21 +62,28 @@ export function createDiscordReader(now: Date, platform: TextPlatform = "preview
   let cleaned = false;
   let skipped = false;
 
-  function add(channel: string, kind: ChannelKind, message: RawMessage, seen: Map<string, number>): void {
+  // How often each message key stood in one file of the current channel at most. Two packages
+  // of one account (the same one picked twice, or an old and a new one) hold the same channel
+  // with many of the same messages: a message is kept once, however many files hold it.
+  let channelKeys = { channel: "", keys: new Map<string, number>() };
+
+  function add(channel: string, kind: ChannelKind, message: RawMessage, earlier: Map<string, number>, inFile: Map<string, number>): void {
     const raw = typeof message.contents === "string" ? message.contents : "";
     const clean = cleanDiscordText(raw);
     // Two whole-text passes per message, so asked only until one message answers it.
     if (!cleaned && normalizeText(clean, Infinity) !== normalizeText(raw, Infinity)) cleaned = true;
     const text = normalizeText(clean, BODY_UNITS, BODY_BYTES);
     if (text === "") return;
-    found++;
     const updatedAt = discordTime(message.timestamp);
     const idText = cutWhole(text, ID_TEXT_UNITS);
     // The message's own id is a number JSON.parse rounds; the same words sent twice in the same
-    // second of one channel are told apart by how many came before.
-    const key = [channel, updatedAt ?? "", idText].join("|");
-    const repeat = seen.get(key) ?? 0;
-    seen.set(key, repeat + 1);
+    // second of one channel are told apart by how many came before them in their file. Whole
+    // seconds, since an older package's CSV gives the microseconds its JSON successor drops.
+    const key = [updatedAt?.slice(0, 19) ?? "", idText].join("|");
+    const repeat = inFile.get(key) ?? 0;
+    inFile.set(key, repeat + 1);
+    if (repeat < (earlier.get(key) ?? 0)) return;
+    found++;
     kept.push({
       time: updatedAt === null ? -Infinity : Date.parse(updatedAt),
       arrival: arrival++,
@@ -123,8 +131,11 @@ export function createDiscordReader(now: Date, platform: TextPlatform = "preview
 
   return {
     addChannel(channel, kind, messages) {
-      const seen = new Map<string, number>();
-      for (const message of messages) add(channel, kind, message, seen);
+      if (channelKeys.channel !== channel) channelKeys = { channel, keys: new Map() };
+      const earlier = channelKeys.keys;
+      const inFile = new Map<string, number>();
+      for (const message of messages) add(channel, kind, message, earlier, inFile);
+      for (const [key, times] of inFile) earlier.set(key, Math.max(times, earlier.get(key) ?? 0));
     },
     skipChannel() {
       skipped = true;

@@ -7,15 +7,53 @@ const BLOCK_QUOTE = /^ {0,3}>>> /;
 
 // In this order: a masked link keeps its words; then links and invites (with or without a
 // scheme, or in angle brackets), markup that carries an id (mentions, roles, channels, slash
-// commands, time tags), custom emoji down to their names, e-mail addresses, long digit runs
-// (ids, phone and card numbers). Every open-ended run starts only where a word starts or is
-// bounded, so a long message without spaces costs time in step with its length, not its square.
+// commands, time tags), custom emoji down to their names, e-mail addresses, account numbers
+// (IBANs), numbers written in groups (phone and card numbers), long digit runs (ids).
+// What may stand before a link or an address is named, rather than asked of a word boundary:
+// Discord's italic and underline marks are word characters, and "_https://…_" is still a link.
+// Every open-ended run starts only where such a run may start, so a long message without spaces
+// costs time in step with its length, not its square.
 const MASKED_LINK = /\[([^\]\n]{0,256})\]\(\s*<?[a-z][a-z0-9+.-]{0,31}:[^)\s]*>?\s*\)/gi;
-const LINK = /<?\b(?:[a-z][a-z0-9+.-]{0,31}:\/\/|www\.|(?:discord(?:app)?\.com\/invite|discord\.gg)\/)[^\s>]*>?/gi;
+const LINK = /<?(?<![a-z])(?:[a-z][a-z0-9+.-]{0,31}:\/\/|www\.|(?:discord(?:app)?\.com\/invite|discord\.gg)\/)[^\s>]*>?/gi;
 const ID_MARKUP = /<(?:@[!&]?|#|\/[^<>:\n]{1,100}:|t:-?)\d+(?::[a-zA-Z])?>/g;
 const CUSTOM_EMOJI = /<a?(:[A-Za-z0-9_~]{1,64}:)\d+>/g;
-const EMAIL = /(?<![^\s<>()[\]])[^\s@<>()[\]]+@[^\s@<>()[\]]+\.[^\s@<>()[\]]+/g;
+// "@alice@example.com" is a mention of an address: the "@" before it does not make it a word.
+const EMAIL = /(?<![^\s@<>()[\]])[^\s@<>()[\]]+@[^\s@<>()[\]]+\.[^\s@<>()[\]]+/g;
+const IBAN = /(?<![a-z0-9])[a-z]{2}\d{2}(?: ?[a-z0-9]{4}){2,7}(?: ?[a-z0-9]{1,3})?(?![a-z0-9])/gi;
+const DIGIT_GROUPS = /(?<![\w+])\+?\(?\d{1,8}\)?(?:[ .-]{1,2}\(?\d{1,8}\)?){1,7}/g;
 const LONG_DIGITS = /\d{6,}/g;
+
+// Fewer digits than the shortest phone number are a count, a score or a price.
+const GROUPED_NUMBER_DIGITS = 7;
+// Dates and spans of years are written in groups too, and say nothing of anyone.
+const DATE = /^(?:\d{1,2}([./-])\d{1,2}\1\d{2,4}|\d{4}([./-])\d{1,2}\2\d{1,2}|(?:19|20)\d{2} ?[-/] ?(?:19|20)\d{2})$/;
+
+function digitCount(text: string): number {
+  let count = 0;
+  for (let at = 0; at < text.length; at++) {
+    const unit = text.charCodeAt(at);
+    if (unit >= 0x30 && unit <= 0x39) count++;
+  }
+  return count;
+}
+
+function withoutGroupedNumber(found: string): string {
+  return digitCount(found) < GROUPED_NUMBER_DIGITS || DATE.test(found) ? found : " ";
+}
+
+// An IBAN carries its own check: moved in front of its country, its letters as numbers 10 to 35,
+// it leaves 1 after division by 97. Words that happen to look like one fail it.
+function isIban(found: string): boolean {
+  const compact = found.replace(/ /g, "").toUpperCase();
+  if (compact.length < 15 || compact.length > 34 || digitCount(compact) < 8) return false;
+  const moved = compact.slice(4) + compact.slice(0, 4);
+  let rest = 0;
+  for (const character of moved) {
+    const value = parseInt(character, 36);
+    rest = (value < 10 ? rest * 10 + value : rest * 100 + value) % 97;
+  }
+  return rest === 1;
+}
 
 export function cleanDiscordText(contents: unknown): string {
   if (typeof contents !== "string") return "";
@@ -31,6 +69,8 @@ export function cleanDiscordText(contents: unknown): string {
     .replace(ID_MARKUP, " ")
     .replace(CUSTOM_EMOJI, "$1")
     .replace(EMAIL, " ")
+    .replace(IBAN, (found) => (isIban(found) ? " " : found))
+    .replace(DIGIT_GROUPS, withoutGroupedNumber)
     .replace(LONG_DIGITS, " ");
 }
 

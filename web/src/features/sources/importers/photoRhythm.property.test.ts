@@ -45,7 +45,12 @@ describe("reducing any file list to a photo rhythm", () => {
           return;
         }
         expectBoundedResult(result, NOW);
-        expect(result.source.recordCount).toBe(images.length);
+        const instants = images.slice(0, PHOTO_COUNT_LIMIT).map((image) => {
+          const known = new Date(image.lastModified === 0 ? NaN : image.lastModified);
+          return Number.isNaN(known.getTime()) ? NOW : known;
+        });
+        const future = instants.filter((instant) => instant > NOW).length;
+        expect(result.source.recordCount).toBe(images.length - future);
         const kept = ids(result);
         expect(kept.length).toBeLessThanOrEqual(PHOTO_MONTH_LIMIT);
         expect(kept.filter((id) => !MONTH_ID.test(id))).toEqual([]);
@@ -54,11 +59,7 @@ describe("reducing any file list to a photo rhythm", () => {
         if (kept.length === PHOTO_MONTH_LIMIT) {
           // Every counted image outside the kept months is older than all of them.
           const oldest = orders[0];
-          const counted = images.slice(0, PHOTO_COUNT_LIMIT).map((image) => {
-            const known = new Date(image.lastModified === 0 ? NaN : image.lastModified);
-            const instant = Number.isNaN(known.getTime()) ? NOW : known;
-            return instant.getFullYear() * 12 + instant.getMonth() + 1;
-          });
+          const counted = instants.filter((instant) => instant <= NOW).map((instant) => instant.getFullYear() * 12 + instant.getMonth() + 1);
           expect(counted.filter((month) => month < oldest || orders.includes(month))).toHaveLength(counted.length);
         }
         expect(ids(reducePhotoSelection(files, NOW))).toEqual(kept);
@@ -72,10 +73,10 @@ describe("reducing any file list to a photo rhythm", () => {
     expect(ids(reducePhotoSelection(files, NOW))).toEqual([`photos-${NOW.getFullYear()}-03`]);
   });
 
-  it("keeps a month after year 9999 as the latest", () => {
+  it("keeps a month after year 9999 as the latest, once that year has come", () => {
     const files = Array.from({ length: 36 }, (_, i) => ({ type: "image/png", lastModified: Date.UTC(2020, i, 15), name: "a.png" }));
     files.push({ type: "image/png", lastModified: Date.UTC(12345, 5, 15), name: "b.png" });
-    const kept = ids(reducePhotoSelection(files, NOW));
+    const kept = ids(reducePhotoSelection(files, new Date(Date.UTC(12346, 0, 1))));
     expect(kept).toHaveLength(36);
     expect([kept[0], kept.at(-1)]).toEqual(["photos-2020-02", "photos-12345-06"]);
   });

@@ -105,6 +105,15 @@ describe("reducePhotoSelection", () => {
     ]);
   });
 
+  it("leaves out images dated after the import, and says how many", () => {
+    const files = [...Array.from({ length: 24 }, (_, i) => image(monthStart(2025 + Math.floor(i / 12), (i % 12) + 1))), image(monthStart(2035, 6))];
+    const result = reducePhotoSelection(files, new Date("2026-12-17T12:00:00Z"));
+    expect(result.documents.map((d) => d.id).at(-1)).toBe("photos-2026-12");
+    expect(result.documents).toHaveLength(24);
+    expect(result.source.recordCount).toBe(24);
+    expect(result.warnings).toEqual(["1 image dated in the future (a camera clock set wrong) was not counted."]);
+  });
+
   it.each([[[]], [[image(1, "a.txt", "text/plain"), image(1, "b", "")]]])(
     "fails without images (%#)",
     (files) => {

@@ -12,6 +12,8 @@ export const photoTexts = {
   noImages: "Lioro did not find image files in that selection.",
   retention:
     "Retains month-level counts only. Pixels, faces, locations, albums, paths, and filenames are discarded.",
+  future: (images: number) =>
+    `${images} ${images === 1 ? "image" : "images"} dated in the future (a camera clock set wrong) ${images === 1 ? "was" : "were"} not counted.`,
 } as const;
 
 // Only these three properties of a picked file are ever read.
@@ -50,10 +52,17 @@ export function reducePhotoSelection(files: ArrayLike<PhotoFile>, now: Date): Im
   // 0 to 9999, and a file system can date a file far outside them.
   const counts = new Map<string, { count: number; order: number }>();
   let screenshots = 0;
+  let future = 0;
   for (const image of images.slice(0, PHOTO_COUNT_LIMIT)) {
     // 0 is how the platform says it does not know; a time no Date can hold says the same.
     const known = new Date(image.lastModified);
     const instant = image.lastModified === 0 || Number.isNaN(known.getTime()) ? now : known;
+    // A camera whose clock ran years ahead dates a picture after the import itself; it belongs
+    // to no month, and one such picture would push every real month off the chart.
+    if (instant.getTime() > now.getTime()) {
+      future++;
+      continue;
+    }
     const key = monthKey(instant);
     const month = counts.get(key) ?? { count: 0, order: instant.getFullYear() * 12 + instant.getMonth() };
     month.count++;
@@ -74,7 +83,7 @@ export function reducePhotoSelection(files: ArrayLike<PhotoFile>, now: Date): Im
     localOnly: true,
   }));
 
-  const total = images.length;
+  const total = images.length - future;
   const monthCount = documents.length;
   const source: SourceReceipt = {
     id: PHOTO_SOURCE_ID,
@@ -87,10 +96,10 @@ export function reducePhotoSelection(files: ArrayLike<PhotoFile>, now: Date): Im
     connectedAt: now.toISOString(),
     privacy: localPrivacy(false, photoTexts.retention),
   };
-  const warnings =
-    screenshots > 0
-      ? [`Detected ${screenshots} likely screenshot ${plural(screenshots, "filename")}; filenames were discarded.`]
-      : [];
+  const warnings = [
+    ...(screenshots > 0 ? [`Detected ${screenshots} likely screenshot ${plural(screenshots, "filename")}; filenames were discarded.`] : []),
+    ...(future > 0 ? [photoTexts.future(future)] : []),
+  ];
   return { source, documents, warnings };
 }
 

@@ -9,7 +9,7 @@ import { expectBoundedResult, expectOwnSentence, ids } from "../../../testing/im
 
 const engine = await loadSqlEngine();
 const NOW = new Date("2026-12-17T15:00:00.000Z");
-const SENTENCES = new Set([webRhythmTexts.noHistory]);
+const SENTENCES = new Set([webRhythmTexts.noHistory, webRhythmTexts.unreadable]);
 
 const host = fc.oneof(
   fc.constantFrom("www.example.com", "news.example.co.uk", "localhost", "intranet", "192.168.0.1", "[::1]", "xn--bcher-kva.de", "a.b.c.d.example.org"),

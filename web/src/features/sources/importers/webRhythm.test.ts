@@ -33,6 +33,15 @@ describe("which Chromium visits count", () => {
     ["an IPv6 address", { url: "http://[::1]:8000/", transition: LINK_END }, false],
     ["localhost", { url: "http://localhost:8000/", transition: LINK_END }, false],
     ["a single-label host", { url: "http://intranet/", transition: LINK_END }, false],
+    ["a computer's name on the local network", { url: "http://alices-macbook.local:5000/", transition: LINK_END }, false],
+    ["a home router's own name", { url: "http://fritz.box/", transition: LINK_END }, false],
+    ["an employer's internal name", { url: "https://jira.acme-corp.internal/browse/X-1", transition: LINK_END }, false],
+    ["a name on a home network", { url: "http://nas.lan/", transition: LINK_END }, false],
+    ["a special-use home name", { url: "http://router.home.arpa/", transition: LINK_END }, false],
+    ["a local domain", { url: "http://localhost.localdomain/", transition: LINK_END }, false],
+    ["a test name", { url: "http://app.test/", transition: LINK_END }, false],
+    ["a top-level name no registry holds", { url: "https://wiki.acme-corp/", transition: LINK_END }, false],
+    ["a host ending in a dot", { url: "https://www.example.com./a", transition: LINK_END }, true],
     ["a local file", { url: `file:///home/${MARKER}/a.html`, transition: LINK_END }, false],
     ["a browser page", { url: "chrome://settings/", transition: LINK_END }, false],
   ])("%s", (_case, visit, counts) => {
@@ -60,6 +69,7 @@ describe("which Firefox visits count", () => {
     ["an IP address", [at("http://192.168.1.10/", 1)], 0],
     ["localhost", [at("http://localhost:8000/", 1)], 0],
     ["a single-label host", [at("http://intranet/", 1)], 0],
+    ["a computer's name on the local network", [at("http://alices-macbook.local:5000/", 1)], 0],
     ["a local file", [at(`file:///home/${MARKER}/a.html`, 1)], 0],
   ])("%s", (_case, visits, visitCount) => {
     const bytes = firefoxHistory(engine, visits);
@@ -86,6 +96,19 @@ describe("months and bounds", () => {
     ]);
     const [document] = reduceBrowserHistory([file("History", bytes)], engine, NOW).documents;
     expect(document.body).toBe("Domain: example.com\n2026-01: 1 visit\n2026-02: 1 visit");
+  });
+
+  it("leaves out visits dated after the import, and says how many", () => {
+    const bytes = chromiumHistory(engine, [
+      { url: "https://example.com/", transition: chain(0), time: DECEMBER },
+      { url: "https://example.com/", transition: chain(0), time: Date.UTC(2031, 5, 1) },
+      { url: "https://future.example.org/", transition: chain(0), time: NOW.getTime() + 60_000 },
+    ]);
+    const result = reduceBrowserHistory([file("History", bytes)], engine, NOW);
+    expect(result.documents.map((document) => document.body)).toEqual(["Domain: example.com\n2026-12: 1 visit"]);
+    expect(result.source.recordCount).toBe(1);
+    expect(result.warnings).toEqual([webRhythmTexts.future(2)]);
+    expect(webRhythmTexts.future(2)).toBe("2 visits dated in the future (a clock set wrong) were not counted.");
   });
 
   it("keeps the latest 36 months and the busiest 240 domains", () => {
@@ -140,13 +163,26 @@ describe("picked files", () => {
     expect(JSON.stringify(result)).not.toContain(MARKER);
   });
 
+  it("adds none of the visits of a history that breaks off partway, and says it could not be read", () => {
+    const visits = Array.from({ length: 4000 }, (_, i) => ({ url: `https://site${i % 50}.example.com/${i}`, transition: chain(0), time: DECEMBER }));
+    const damaged = chromiumHistory(engine, visits);
+    // A page near the end of the file: the visits before it read, then the read fails.
+    const pageSize = (damaged[16] << 8) | damaged[17];
+    damaged.fill(0xa5, damaged.length - 3 * pageSize, damaged.length - 2 * pageSize);
+    const healthy = chromiumHistory(engine, [{ url: "https://example.com/", transition: chain(1), time: DECEMBER }]);
+    const result = reduceBrowserHistory([file("History", healthy), file("History", damaged)], engine, NOW);
+    expect(result.source.recordCount).toBe(1);
+    expect(result.documents.map((document) => document.id)).toEqual(["web-example.com"]);
+    expect(result.warnings).toEqual(["1 picked file could not be read and was left out."]);
+  });
+
   it.each([
-    ["nothing", []],
-    ["a text file", [file("a.txt", new TextEncoder().encode("hello"))]],
-    ["another SQLite database", [file("Favicons", (() => { const db = new engine.Database(); db.run("CREATE TABLE t(x)"); return db.export(); })())]],
-    ["a damaged history", [file("History", chromiumHistory(engine, []).slice(0, 2048))]],
-  ])("fails with its sentence on %s", (_case, files) => {
-    expect(() => reduceBrowserHistory(files, engine, NOW)).toThrow(webRhythmTexts.noHistory);
+    ["nothing", [], webRhythmTexts.noHistory],
+    ["a text file", [file("a.txt", new TextEncoder().encode("hello"))], webRhythmTexts.noHistory],
+    ["another SQLite database", [file("Favicons", (() => { const db = new engine.Database(); db.run("CREATE TABLE t(x)"); return db.export(); })())], webRhythmTexts.noHistory],
+    ["a damaged history", [file("History", chromiumHistory(engine, []).slice(0, 2048))], webRhythmTexts.unreadable],
+  ])("fails with its sentence on %s", (_case, files, sentence) => {
+    expect(() => reduceBrowserHistory(files, engine, NOW)).toThrow(sentence);
   });
 
   it("replaces an earlier import and is forgotten whole", () => {

@@ -2,7 +2,7 @@
 // Every visit is read once for its host and time; the host shrinks to its registrable domain
 // at once, and nothing else of the file is kept.
 
-import { getDomain } from "tldts";
+import { parse } from "tldts";
 import { localPrivacy, type ImportResult, type LocalDocument, type SourceReceipt } from "../../../core/snapshot";
 import { isWalMode, readHistoryVisits, type SqlEngine } from "./historyDatabase";
 import { monthKey } from "./photoRhythm";
@@ -33,16 +33,56 @@ function walWasPicked(database: HistoryFile, files: readonly HistoryFile[]): boo
   return wal !== undefined && wal.bytes.length === 0;
 }
 
-// IP addresses, localhost and single-label names have no registrable domain, so tldts gives
-// null for them; a name without a public suffix is no site either.
+// Names that only a private network answers for: special-use names of the DNS (RFC 6761,
+// 6762, 8375, 9476), the private top-level name ICANN set aside, and the names home routers
+// and office networks give themselves and their devices. Each is a private place, never a site,
+// and its labels tend to carry a person's or an employer's name ("alices-macbook.local").
+const PRIVATE_NAMES = [
+  "local", "localhost", "localdomain", "lan", "home", "corp", "internal", "intranet", "private",
+  "test", "example", "invalid", "onion", "alt", "home.arpa", "fritz.box",
+];
+
+function isPrivateName(host: string): boolean {
+  return PRIVATE_NAMES.some((name) => host === name || host.endsWith(`.${name}`));
+}
+
+// A visit counts only where its host ends in a public suffix of the list's ICANN section: tldts
+// falls back to a default rule for any top-level name it does not know, which would make
+// "nas.lan" a site. IP addresses, localhost and single-label names have no registrable domain.
 function registrableDomain(host: string): string | null {
-  if (!host.includes(".")) return null;
-  return getDomain(host, { allowPrivateDomains: false, validateHostname: true });
+  const name = host.toLowerCase().replace(/\.$/, "");
+  if (!name.includes(".") || isPrivateName(name)) return null;
+  const parsed = parse(name, { allowPrivateDomains: false, validateHostname: true });
+  return parsed.isIcann === true ? parsed.domain : null;
 }
 
 interface Month {
   readonly key: string;
   readonly order: number;
+}
+
+// One file's visits per domain and month, kept apart until the whole file has been read: a
+// database that breaks off halfway adds none of its visits.
+interface Tally {
+  readonly counts: Map<string, Map<number, number>>;
+  readonly months: Map<number, Month>;
+  visits: number;
+  future: number;
+}
+
+function emptyTally(): Tally {
+  return { counts: new Map(), months: new Map(), visits: 0, future: 0 };
+}
+
+function mergeTally(into: Tally, from: Tally): void {
+  for (const [order, month] of from.months) if (!into.months.has(order)) into.months.set(order, month);
+  for (const [domain, perMonth] of from.counts) {
+    const total = into.counts.get(domain) ?? new Map<number, number>();
+    for (const [order, visits] of perMonth) total.set(order, (total.get(order) ?? 0) + visits);
+    into.counts.set(domain, total);
+  }
+  into.visits += from.visits;
+  into.future += from.future;
 }
 
 export function reduceBrowserHistory(
@@ -53,13 +93,12 @@ export function reduceBrowserHistory(
 ): ImportResult {
   const databases = files.filter((file) => !COMPANION.test(file.name));
   const domains = new Map<string, string | null>();
-  const months = new Map<number, Month>();
-  const counts = new Map<string, Map<number, number>>();
-  let visits = 0;
+  const all = emptyTally();
   let histories = 0;
+  let unreadable = 0;
   let walMissing = false;
 
-  const count = (host: string | null, time: number) => {
+  const counter = (tally: Tally) => (host: string | null, time: number) => {
     if (host === null) return;
     let domain = domains.get(host);
     if (domain === undefined) {
@@ -68,30 +107,37 @@ export function reduceBrowserHistory(
     }
     const instant = new Date(time);
     if (domain === null || Number.isNaN(instant.getTime())) return;
+    // A clock set years ahead dates a visit after the import itself; it belongs to no month.
+    if (time > now.getTime()) {
+      tally.future++;
+      return;
+    }
     const order = instant.getFullYear() * 12 + instant.getMonth();
-    if (!months.has(order)) months.set(order, { key: monthKey(instant), order });
-    const perMonth = counts.get(domain) ?? new Map<number, number>();
+    if (!tally.months.has(order)) tally.months.set(order, { key: monthKey(instant), order });
+    const perMonth = tally.counts.get(domain) ?? new Map<number, number>();
     perMonth.set(order, (perMonth.get(order) ?? 0) + 1);
-    counts.set(domain, perMonth);
-    visits++;
+    tally.counts.set(domain, perMonth);
+    tally.visits++;
   };
 
   onProgress({ phase: "reading", fraction: 0 });
   databases.forEach((file, index) => {
-    let browser = null;
+    const tally = emptyTally();
     try {
-      browser = readHistoryVisits(engine, file.bytes, count);
+      if (readHistoryVisits(engine, file.bytes, counter(tally)) !== null) {
+        histories++;
+        mergeTally(all, tally);
+        if (isWalMode(file.bytes) && !walWasPicked(file, files)) walMissing = true;
+      }
     } catch {
-      // A damaged or foreign database counts as no history, like any other picked file.
-    }
-    if (browser !== null) {
-      histories++;
-      if (isWalMode(file.bytes) && !walWasPicked(file, files)) walMissing = true;
+      // A damaged database: none of its visits count, and the warning says it could not be read.
+      unreadable++;
     }
     onProgress({ phase: "reading", fraction: (index + 1) / databases.length });
   });
-  if (histories === 0) throw new Error(webRhythmTexts.noHistory);
+  if (histories === 0) throw new Error(unreadable > 0 ? webRhythmTexts.unreadable : webRhythmTexts.noHistory);
   onProgress({ phase: "reducing" });
+  const { counts, months, visits, future } = all;
 
   const kept = [...months.values()].sort((a, b) => a.order - b.order).slice(-WEB_MONTH_LIMIT);
   const ranked = [...counts]
@@ -127,10 +173,14 @@ export function reduceBrowserHistory(
     connectedAt: now.toISOString(),
     privacy: localPrivacy(false, webRhythmTexts.retention),
   };
-  const skipped = databases.length - histories;
+  const foreign = databases.length - histories - unreadable;
+  const leftOut = (files: number, why: string) =>
+    files > 0 ? [`${files} picked ${plural(files, "file")} ${why} and ${files === 1 ? "was" : "were"} left out.`] : [];
   const warnings = [
     ...(walMissing ? [webRhythmTexts.walMissing] : []),
-    ...(skipped > 0 ? [`${skipped} picked ${plural(skipped, "file")} held no browser history and ${skipped === 1 ? "was" : "were"} left out.`] : []),
+    ...leftOut(foreign, "held no browser history"),
+    ...leftOut(unreadable, "could not be read"),
+    ...(future > 0 ? [webRhythmTexts.future(future)] : []),
   ];
   return { source, documents, warnings };
 }

@@ -7,6 +7,9 @@ export const webRhythmTexts = {
   reducing: "Reducing selected browser history locally…",
   reading: "Reading browser history locally…",
   noHistory: "Lioro did not find browser history in that selection.",
+  unreadable: "Lioro could not read the browser history in that selection.",
+  future: (visits: number) =>
+    `${visits} ${visits === 1 ? "visit" : "visits"} dated in the future (a clock set wrong) ${visits === 1 ? "was" : "were"} not counted.`,
   retention: "Retains visits per domain and month only. URLs, page titles, searches, and paths are discarded.",
   // A -wal file that holds pages cannot be applied to a copy read in the page, so a picked one
   // that is not empty earns this sentence too.
