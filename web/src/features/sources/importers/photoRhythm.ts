@@ -2,6 +2,10 @@
 // are looked at once, to count likely screenshots, and then dropped with everything else.
 
 import { localPrivacy, type ImportResult, type LocalDocument, type SourceReceipt } from "../../../core/snapshot";
+import { monthKey } from "../../../core/localMonth";
+
+// The rhythm readers and their tests take the month key from here.
+export { monthKey };
 
 export const PHOTO_SOURCE_ID = "local-photos";
 export const PHOTO_COUNT_LIMIT = 20000;
@@ -27,16 +31,6 @@ function plural(count: number, word: string): string {
   return count === 1 ? word : `${word}s`;
 }
 
-function pad(value: number, width: number): string {
-  const digits = String(Math.abs(value)).padStart(width, "0");
-  return value < 0 ? `-${digits}` : digits;
-}
-
-// Year and month in the PC's own time zone: a photo taken late on the last evening of a
-// month belongs to that month where the user lives.
-export function monthKey(instant: Date): string {
-  return `${pad(instant.getFullYear(), 4)}-${pad(instant.getMonth() + 1, 2)}`;
-}
 
 const SCREENSHOT = /screenshot/i;
 
