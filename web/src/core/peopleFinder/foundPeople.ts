@@ -1,0 +1,28 @@
+// What the finders hand over: a person the user's own data suggests, with the counts that are its
+// evidence. Nothing here is kept until the user confirms, and a Discord conversation's id never
+// leaves the import worker.
+
+import { monthKey } from "../localMonth";
+
+// "YYYY-MM" in the computer's own time zone (as monthKey gives it) → count
+export type MonthCounts = Record<string, number>;
+
+export interface FoundPerson {
+  source: "chatgpt" | "discord";
+  name: string | null; // the pre-filled name, or null when the data offers none
+  messages: number; // evidence: Discord, messages the user sent in that conversation; ChatGPT, the user's messages that mention the name
+  months: MonthCounts; // every month with evidence (not yet bounded)
+  cue: string | null; // ChatGPT: the relationship word found ("sister", "coworker", "先生"), else null
+  conversation?: string; // Discord only: the channel id as the package's folder spells it
+}
+
+// The local month of an ISO time, or null where there is no readable time.
+export function monthOf(time: string | null): string | null {
+  if (time === null) return null;
+  const instant = new Date(time);
+  return Number.isNaN(instant.getTime()) ? null : monthKey(instant);
+}
+
+export function countMonth(months: MonthCounts, month: string | null): void {
+  if (month !== null) months[month] = (months[month] ?? 0) + 1;
+}

@@ -1,0 +1,43 @@
+// How many of the given texts mention a name the user typed, and in which months: the name's
+// words must stand whole and in order among a text's words, in any case and any script, and a
+// Cyrillic word in any of its case forms (Наташа, Наташей). Chinese and Japanese names are
+// found wherever they stand: a dictionary's word boundaries split names it does not know.
+
+import { terms } from "../words";
+import { countMonth, monthOf, type MonthCounts } from "./foundPeople";
+import { wordKey } from "./nameWords";
+
+const UNSPACED = /[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}\p{Script=Thai}\p{Script=Lao}\p{Script=Khmer}\p{Script=Myanmar}]/u;
+
+function folded(text: string): string {
+  return text.normalize("NFKC").toLowerCase();
+}
+
+function mentionTest(name: string): ((text: string) => boolean) | null {
+  const wanted = terms(name).map(wordKey);
+  if (wanted.length === 0) return null;
+  if (UNSPACED.test(name)) {
+    const needle = folded(name).trim();
+    return (text) => folded(text).includes(needle);
+  }
+  return (text) => {
+    const words = terms(text).map(wordKey);
+    for (let at = 0; at + wanted.length <= words.length; at++) {
+      if (wanted.every((word, i) => words[at + i] === word)) return true;
+    }
+    return false;
+  };
+}
+
+export function mentionsOf(name: string, texts: readonly { text: string; time: string | null }[]): { messages: number; months: MonthCounts } {
+  const mentions = mentionTest(name);
+  const months: MonthCounts = {};
+  let messages = 0;
+  if (!mentions) return { messages, months };
+  for (const { text, time } of texts) {
+    if (!mentions(text)) continue;
+    messages++;
+    countMonth(months, monthOf(time));
+  }
+  return { messages, months };
+}
