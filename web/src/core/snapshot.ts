@@ -2,6 +2,8 @@
 // back end. Every operation returns a new snapshot; nothing is changed in place, so a failed
 // save can simply keep the old object.
 
+import type { FoundPerson } from "./peopleFinder/foundPeople";
+
 export interface PrivacyReceipt {
   localOnly: boolean;
   rawContentRetained: boolean;
@@ -75,6 +77,8 @@ export interface ImportResult {
   source: SourceReceipt;
   documents: LocalDocument[];
   warnings: string[];
+  // The people the import's finder suggests, before they are keyed; never stored as they stand.
+  found?: FoundPerson[];
 }
 
 export const SNAPSHOT_LIMITS = {

@@ -5,6 +5,8 @@
 import { localPrivacy, SNAPSHOT_LIMITS, type ImportResult, type LocalDocument, type SourceReceipt } from "../../../core/snapshot";
 import { platformTexts, type TextPlatform } from "../../../core/platformTexts";
 import { cutWhole, wellFormed } from "../../../core/textBounds";
+import { createChatFinder } from "../../../core/peopleFinder/chatFinder";
+import type { EnglishNames } from "../../../core/peopleFinder/englishNames";
 
 export const EXPORT_SIZE_LIMIT = 150 * 1024 * 1024;
 export const EXPORT_DOCUMENT_LIMIT = 240;
@@ -151,9 +153,11 @@ export interface ExportReader {
 // order across all of them, and the counts cover them all. Each shard is reduced as soon as it
 // is parsed, so no two parsed shards are ever held at once.
 // The receipt's retention line names where the vault lives, so the platform the import runs
-// for chooses it; without one, the preview's words.
-export function createExportReader(now: Date, platform: TextPlatform = "preview"): ExportReader {
+// for chooses it; without one, the preview's words. Every user message, not only the kept ones,
+// goes to the people finder, which reads English names better with the English lexicon.
+export function createExportReader(now: Date, platform: TextPlatform = "preview", english?: EnglishNames): ExportReader {
   const documents: LocalDocument[] = [];
+  const people = createChatFinder(english);
   let found = 0;
   let passedOver = 0;
 
@@ -164,7 +168,9 @@ export function createExportReader(now: Date, platform: TextPlatform = "preview"
 
   function checkpoint(): () => void {
     const kept = { documents: documents.length, found, passedOver };
+    const restorePeople = people.checkpoint();
     return () => {
+      restorePeople();
       documents.length = kept.documents;
       found = kept.found;
       passedOver = kept.passedOver;
@@ -188,8 +194,9 @@ export function createExportReader(now: Date, platform: TextPlatform = "preview"
       const text = messageText(message);
       if (text === "") continue;
       found++;
-      if (documents.length >= EXPORT_DOCUMENT_LIMIT) continue;
       const updatedAt = messageTime(message, conversation);
+      people.add(text, updatedAt);
+      if (documents.length >= EXPORT_DOCUMENT_LIMIT) continue;
       documents.push({
         id: stableId("chatgpt", [conversation.id, message.id, updatedAt, cutWhole(text, ID_TEXT_UNITS)]),
         sourceId: EXPORT_SOURCE_ID,
@@ -223,7 +230,7 @@ export function createExportReader(now: Date, platform: TextPlatform = "preview"
       connectedAt: now.toISOString(),
       privacy: localPrivacy(true, platformTexts(platform).exportRetention),
     };
-    return { source, documents, warnings };
+    return { source, documents, warnings, found: people.found() };
   }
 
   return { add, addConversation, checkpoint, finish };

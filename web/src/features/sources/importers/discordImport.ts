@@ -6,7 +6,7 @@
 
 import { EXPORT_SIZE_LIMIT } from "./conversationExport";
 import { createDiscordReader, discordTexts } from "./discordPackage";
-import { channelKind, csvMessages, jsonMessages, type RawMessage } from "./discordMessages";
+import { channelKind, csvMessages, isOneToOne, jsonMessages, type RawMessage } from "./discordMessages";
 import { readingProgress, type ExportProgress } from "./exportImport";
 import { listZipMembers, readZipMember, ZipError } from "./zipArchive";
 import type { TextPlatform } from "../../../core/platformTexts";
@@ -123,10 +123,11 @@ const decoder = new TextDecoder("utf-8");
 async function readChannel(files: ChannelFiles, onBytes: (bytes: number) => void) {
   if (files.channel.size > EXPORT_SIZE_LIMIT || files.messages.size > EXPORT_SIZE_LIMIT) return null;
   try {
-    const kind = channelKind(JSON.parse(decoder.decode(await files.channel.read(onBytes))));
+    const channel: unknown = JSON.parse(decoder.decode(await files.channel.read(onBytes)));
+    const kind = channelKind(channel);
     const text = decoder.decode(await files.messages.read((bytes) => onBytes(files.channel.size + bytes)));
     const messages: RawMessage[] | null = files.format === "json" ? jsonMessages(JSON.parse(text)) : csvMessages(text);
-    return kind && messages ? { kind, messages } : null;
+    return kind && messages ? { kind, messages, oneToOne: isOneToOne(channel) } : null;
   } catch (failure) {
     if (failure instanceof ZipError || failure instanceof SyntaxError) return null;
     throw failure;
@@ -159,7 +160,7 @@ export async function importDiscordFiles(
   let before = 0;
   for (const files of channels) {
     const channel = await readChannel(files, (bytes) => report(before + bytes));
-    if (channel) reader.addChannel(files.folder, channel.kind, channel.messages);
+    if (channel) reader.addChannel(files.folder, channel.kind, channel.messages, channel.oneToOne);
     else reader.skipChannel();
     before += files.channel.size + files.messages.size;
     report(before);

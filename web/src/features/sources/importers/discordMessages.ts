@@ -1,6 +1,6 @@
 // The two files of a Discord channel folder that the importer reads: channel.json, for the
 // kind of place alone, and the messages in either of their formats, for time and text alone.
-// Ids, names, recipients and attachments are passed over where they stand.
+// Ids, names and attachments are passed over where they stand; recipients are only counted.
 
 export type ChannelKind = "direct" | "group" | "server";
 
@@ -31,6 +31,12 @@ export function channelKind(channel: unknown): ChannelKind | null {
   if (typeof type === "number" && SERVER_TYPES.has(type)) return "server";
   if (typeof type === "string" && SERVER_NAME.test(type)) return "server";
   return null;
+}
+
+// A direct message between the user and exactly one other person. The recipients are counted,
+// never kept: they are ids, and the names behind them stay in the index the reader never opens.
+export function isOneToOne(channel: unknown): boolean {
+  return channelKind(channel) === "direct" && isObject(channel) && Array.isArray(channel.recipients) && channel.recipients.length === 2;
 }
 
 // messages.json: a list of objects, newest first. Its ids are bare numbers beyond 2^53, which

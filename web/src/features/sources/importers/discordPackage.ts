@@ -9,6 +9,7 @@ import { cutWhole } from "../../../core/textBounds";
 import { EXPORT_DOCUMENT_LIMIT, normalizeText, plural, stableId } from "./conversationExport";
 import { cleanDiscordText, discordTime } from "./discordText";
 import type { ChannelKind, RawMessage } from "./discordMessages";
+import { createDiscordFinder } from "../../../core/peopleFinder/discordFinder";
 
 export const DISCORD_SOURCE_ID = "local-discord";
 const BODY_UNITS = 4000;
@@ -42,7 +43,8 @@ export interface DiscordReader {
   // One channel's messages, identified by its folder's name (the channel id as the package
   // spells it, exact where JSON numbers are not). The files of one channel come one after
   // another, so that only the current channel's messages are remembered to keep each once.
-  addChannel(channel: string, kind: ChannelKind, messages: readonly RawMessage[]): void;
+  // Every message of a one-to-one conversation is counted for the people finder.
+  addChannel(channel: string, kind: ChannelKind, messages: readonly RawMessage[], oneToOne?: boolean): void;
   // A channel whose files could not be read.
   skipChannel(): void;
   finish(): ImportResult;
@@ -61,19 +63,21 @@ export function createDiscordReader(now: Date, platform: TextPlatform = "preview
   let arrival = 0;
   let cleaned = false;
   let skipped = false;
+  const people = createDiscordFinder();
 
   // How often each message key stood in one file of the current channel at most. Two packages
   // of one account (the same one picked twice, or an old and a new one) hold the same channel
   // with many of the same messages: a message is kept once, however many files hold it.
   let channelKeys = { channel: "", keys: new Map<string, number>() };
 
-  function add(channel: string, kind: ChannelKind, message: RawMessage, earlier: Map<string, number>, inFile: Map<string, number>): void {
+  function add(channel: string, kind: ChannelKind, oneToOne: boolean, message: RawMessage, earlier: Map<string, number>, inFile: Map<string, number>): void {
     const raw = typeof message.contents === "string" ? message.contents : "";
     const clean = cleanDiscordText(raw);
     // Two whole-text passes per message, so asked only until one message answers it.
     if (!cleaned && normalizeText(clean, Infinity) !== normalizeText(raw, Infinity)) cleaned = true;
     const text = normalizeText(clean, BODY_UNITS, BODY_BYTES);
-    if (text === "") return;
+    // A message of a picture alone is still one the user sent to that person.
+    if (text === "" && !oneToOne) return;
     const updatedAt = discordTime(message.timestamp);
     const idText = cutWhole(text, ID_TEXT_UNITS);
     // The message's own id is a number JSON.parse rounds; the same words sent twice in the same
@@ -83,6 +87,8 @@ export function createDiscordReader(now: Date, platform: TextPlatform = "preview
     const repeat = inFile.get(key) ?? 0;
     inFile.set(key, repeat + 1);
     if (repeat < (earlier.get(key) ?? 0)) return;
+    if (oneToOne) people.add(channel, text, updatedAt);
+    if (text === "") return;
     found++;
     kept.push({
       time: updatedAt === null ? -Infinity : Date.parse(updatedAt),
@@ -126,15 +132,15 @@ export function createDiscordReader(now: Date, platform: TextPlatform = "preview
       connectedAt: now.toISOString(),
       privacy: localPrivacy(true, platformTexts(platform).discordRetention),
     };
-    return { source, documents, warnings };
+    return { source, documents, warnings, found: people.found() };
   }
 
   return {
-    addChannel(channel, kind, messages) {
+    addChannel(channel, kind, messages, oneToOne = false) {
       if (channelKeys.channel !== channel) channelKeys = { channel, keys: new Map() };
       const earlier = channelKeys.keys;
       const inFile = new Map<string, number>();
-      for (const message of messages) add(channel, kind, message, earlier, inFile);
+      for (const message of messages) add(channel, kind, oneToOne, message, earlier, inFile);
       for (const [key, times] of inFile) earlier.set(key, Math.max(times, earlier.get(key) ?? 0));
     },
     skipChannel() {

@@ -4,6 +4,7 @@
 import { createExportReader, type ExportReader } from "./conversationExport";
 import { findExportParts, type ExportPart } from "./exportParts";
 import { createArraySplitter, NotSplittable } from "./jsonArraySplitter";
+import { loadEnglishNames } from "../../../core/peopleFinder/englishNames";
 import type { TextPlatform } from "../../../core/platformTexts";
 import type { ImportResult } from "../../../core/snapshot";
 
@@ -69,7 +70,7 @@ export async function importExportFiles(
   const total = parts.reduce((sum, part) => sum + part.size, 0);
   // Progress covers the whole export.
   const reportRead = readingProgress(total, onProgress);
-  const reader = createExportReader(now, platform);
+  const reader = createExportReader(now, platform, await loadEnglishNames());
   let readBefore = 0;
   for (const part of parts) {
     const restore = reader.checkpoint();
