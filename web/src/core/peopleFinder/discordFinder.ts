@@ -58,14 +58,13 @@ export function createDiscordFinder(): DiscordFinder {
       }
     },
     found() {
-      return [...conversations].map(([conversation, known]) => ({
-        source: "discord" as const,
-        name: nameOf(known),
-        messages: known.messages,
-        months: known.months,
-        cue: null,
-        conversation,
-      }));
+      return [...conversations].map(([conversation, known]) => {
+        const person: FoundPerson = { source: "discord", name: nameOf(known), messages: known.messages, months: known.months, cue: null };
+        // Read where it is keyed, and never written out: JSON and the worker's message both pass
+        // over a property that is not enumerable, so a forgotten step cannot carry the id away.
+        Object.defineProperty(person, "conversation", { value: conversation, enumerable: false });
+        return person;
+      });
     },
   };
 }

@@ -13,7 +13,10 @@ export interface FoundPerson {
   messages: number; // evidence: Discord, messages the user sent in that conversation; ChatGPT, the user's messages that mention the name
   months: MonthCounts; // every month with evidence (not yet bounded)
   cue: string | null; // ChatGPT: the relationship word found ("sister", "coworker", "先生"), else null
-  conversation?: string; // Discord only: the channel id as the package's folder spells it
+  // Discord only: the channel id as the package's folder spells it. Not enumerable, so neither
+  // JSON nor a worker's message carries it: it is read and replaced by a keyed pseudonym in the
+  // import worker.
+  conversation?: string;
 }
 
 // The local month of an ISO time, or null where there is no readable time.
