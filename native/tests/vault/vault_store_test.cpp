@@ -4,11 +4,13 @@
 
 #include "vault/user_seal.h"
 #include "vault/vault_envelope.h"
+#include "failing_file_system.h"
 #include "vault_fixture.h"
 
 namespace halvora::vault {
 namespace {
 
+using testing::FailingFileSystem;
 using testing::forget;
 using testing::load;
 using testing::read_file;
@@ -16,6 +18,7 @@ using testing::real;
 using testing::save;
 using testing::save_text;
 using testing::snapshot_of_size;
+using testing::Step;
 using testing::store_plaintext;
 using testing::stored_form;
 using testing::TempFolders;
@@ -154,42 +157,6 @@ TEST(VaultStore, ALeftOverTemporaryFileIsIgnoredAndRewritten) {
 }
 
 // --- faults ----------------------------------------------------------------------------------
-
-enum class Step { create, write, sync, close, rename, sync_directory, read, lock, none };
-
-// The real file system, failing one step of the vault's file work.
-class FailingFileSystem : public FileSystem {
-public:
-    explicit FailingFileSystem(Step step) : step_(step) {}
-    FileHandle create(const std::filesystem::path& file, bool exclusive) override {
-        if (step_ == Step::create) return errno = EACCES, no_file;
-        return FileSystem::create(file, exclusive);
-    }
-    bool write_all(FileHandle fd, std::string_view bytes) override {
-        // Half of it reaches the disk first, as when the disk fills up.
-        if (step_ == Step::write) return FileSystem::write_all(fd, bytes.substr(0, bytes.size() / 2)), false;
-        return FileSystem::write_all(fd, bytes);
-    }
-    bool sync(FileHandle fd) override { return step_ != Step::sync && FileSystem::sync(fd); }
-    bool close(FileHandle fd) override { return FileSystem::close(fd) && step_ != Step::close; }
-    int rename(const std::filesystem::path& from, const std::filesystem::path& to, bool replace) override {
-        if (step_ == Step::rename) return EIO;
-        return FileSystem::rename(from, to, replace);
-    }
-    bool sync_directory(const std::filesystem::path& directory) override {
-        return step_ != Step::sync_directory && FileSystem::sync_directory(directory);
-    }
-    bool read_all(const std::filesystem::path& file, std::string& bytes) override {
-        return step_ != Step::read && FileSystem::read_all(file, bytes);
-    }
-    FileHandle lock_directory(const std::filesystem::path& directory, std::chrono::milliseconds patience) override {
-        if (step_ == Step::lock) return errno = EWOULDBLOCK, no_file;
-        return FileSystem::lock_directory(directory, patience);
-    }
-
-private:
-    Step step_;
-};
 
 TEST(VaultStoreFaults, AVaultThatCannotBeReadGivesItsSentenceAndStays) {
     TempFolders folders;
