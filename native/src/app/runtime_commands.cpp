@@ -15,7 +15,7 @@ namespace {
 std::string_view encryption_mode(const AppHandle& app) {
     auto path = vault::vault_path(app);
     if (!path) return platform_facts().encryption_mode;
-    const vault::UserSeal seal(app, vault::system_file_system(), *path);
+    const vault::UserSeal seal(app, vault::system_file_system(), *path, vault::system_keyring(app.unlock_prompt));
     return seal.protection() == vault::UserSeal::Protection::login_keyring ? linux_keyring_encryption_mode
                                                                            : platform_facts().encryption_mode;
 }

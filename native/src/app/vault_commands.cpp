@@ -4,10 +4,12 @@
 
 namespace halvora::vault {
 
-Result<std::string> load_vault(const AppHandle& app) { return load_vault(app, system_file_system()); }
+Result<std::string> load_vault(const AppHandle& app) {
+    return load_vault(app, system_file_system(), system_keyring(app.unlock_prompt));
+}
 
 Status save_vault(const AppHandle& app, simdjson::dom::element snapshot) {
-    return save_vault(app, system_file_system(), snapshot);
+    return save_vault(app, system_file_system(), snapshot, system_keyring(app.unlock_prompt));
 }
 
 Status forget_vault(const AppHandle& app) { return forget_vault(app, system_file_system()); }

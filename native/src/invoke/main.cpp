@@ -2,7 +2,9 @@
 // window, without a window. The result's JSON goes to standard output (exit 0), a command error
 // to standard error (exit 1), wrong usage to standard error (exit 2). "-" reads the arguments
 // from standard input, for a snapshot too large for a command line. Two options beside the
-// commands carry the vault's key to another computer in a file (vault/key_transfer.h).
+// commands carry the vault's key to another computer in a file (vault/key_transfer.h). It never
+// shows the login keyring's unlock prompt (lib/app_handle.h): a locked keyring is answered with
+// its sentence at once.
 #include <cstdio>
 #include <filesystem>
 #include <future>
@@ -84,9 +86,10 @@ int main(int argc, char** argv) {
         const bool exporting = args[0] == "--export-vault-key";
         const std::filesystem::path key_file(std::u8string(args[1].begin(), args[1].end()));
         auto& fs = halvora::vault::system_file_system();
-        const auto app = halvora::user_app_handle();
-        const halvora::Status moved = exporting ? halvora::vault::export_vault_key(app, fs, key_file)
-                                                : halvora::vault::import_vault_key(app, fs, key_file);
+        const auto app = halvora::user_app_handle(halvora::UnlockPrompt::never);
+        auto& keyring = halvora::vault::system_keyring(app.unlock_prompt);
+        const halvora::Status moved = exporting ? halvora::vault::export_vault_key(app, fs, key_file, keyring)
+                                                : halvora::vault::import_vault_key(app, fs, key_file, keyring);
         if (!moved) {
             write_line(stderr, moved.message());
             return 1;
@@ -109,7 +112,7 @@ int main(int argc, char** argv) {
 
     auto responder = std::make_shared<WaitingResponder>();
     const halvora::Dispatcher dispatcher;
-    if (!dispatcher.dispatch(command, args_json, halvora::user_app_handle(), responder)) {
+    if (!dispatcher.dispatch(command, args_json, halvora::user_app_handle(halvora::UnlockPrompt::never), responder)) {
         write_line(stderr, halvora::command_not_found_message(command));
         return 1;
     }

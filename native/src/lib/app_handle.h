@@ -8,6 +8,12 @@
 
 namespace halvora {
 
+// Whether a command may show the system's prompt to unlock the user's login keyring and wait for
+// the answer. The window may: it runs on the session's display, where the prompt appears. The
+// command-line tool may not: it can be started from an SSH login or with another display, or
+// none, and would wait for a prompt nobody sees.
+enum class UnlockPrompt { never, shown };
+
 struct AppHandle {
     // The local data directory: on Linux $XDG_DATA_HOME or ~/.local/share, on Windows the
     // user's LocalAppData known folder; the identifier appended.
@@ -15,9 +21,10 @@ struct AppHandle {
     // Where the Linux vault key lives ($XDG_CONFIG_HOME or ~/.config, plus the identifier).
     // Windows has none: DPAPI keeps the user's key.
     std::function<Result<std::filesystem::path>()> config_dir;
+    UnlockPrompt unlock_prompt = UnlockPrompt::never;
 };
 
 // The handle of the running user, read from the environment at every call.
-AppHandle user_app_handle();
+AppHandle user_app_handle(UnlockPrompt unlock_prompt);
 
 }  // namespace halvora

@@ -19,10 +19,11 @@ Result<std::filesystem::path> xdg_dir(const char* variable, const char* home_fal
 
 }  // namespace
 
-AppHandle user_app_handle() {
+AppHandle user_app_handle(UnlockPrompt unlock_prompt) {
     return AppHandle{
         [] { return xdg_dir("XDG_DATA_HOME", ".local/share"); },
         [] { return xdg_dir("XDG_CONFIG_HOME", ".config"); },
+        unlock_prompt,
     };
 }
 

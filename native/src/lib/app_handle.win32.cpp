@@ -24,11 +24,12 @@ Result<std::filesystem::path> local_data_dir() {
 
 }  // namespace
 
-AppHandle user_app_handle() {
+AppHandle user_app_handle(UnlockPrompt unlock_prompt) {
     return AppHandle{
         [] { return local_data_dir(); },
         // DPAPI keeps the user's key itself: the Windows build has no key folder to resolve.
         []() -> Result<std::filesystem::path> { return fail("no key folder on Windows"); },
+        unlock_prompt,
     };
 }
 

@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
 
     Shell shell;
     shell.context = *context;
-    shell.app = user_app_handle();
+    shell.app = user_app_handle(UnlockPrompt::shown);
     shell.bridge = std::make_unique<Bridge>(dispatcher, shell.app, key);
     shell.automation = automation;
     g_signal_connect(application.get(), "activate", G_CALLBACK(on_activate), &shell);

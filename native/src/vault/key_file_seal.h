@@ -31,7 +31,7 @@ enum class SealCode : std::uint32_t {
     // The login keyring (login_keyring.h). A keyring-sealed vault opens with the keyring's key
     // only, and never gets a new key.
     keyring_unavailable = 17,       // a keyring-sealed vault, and no keyring answers (no bus, service or default collection)
-    keyring_locked = 18,            // the login keyring stayed locked: prompt dismissed, or no display to show it on
+    keyring_locked = 18,            // the login keyring stayed locked: prompt dismissed, or not for this caller (halvora-invoke)
     keyring_key_missing = 19,       // a keyring-sealed vault whose key is not in this login keyring
     keyring_timed_out = 20,         // the keyring did not answer within its deadline (a hung service)
     keyring_failed = 21,            // the keyring refused or failed otherwise

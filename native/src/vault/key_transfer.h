@@ -14,10 +14,10 @@ namespace halvora::vault {
 
 // Writes the key of the vault in place into `key_file`, a file that must not exist yet.
 Status export_vault_key(const AppHandle& app, FileSystem& fs, const std::filesystem::path& key_file,
-                        LoginKeyring& keyring = system_keyring());
+                        LoginKeyring& keyring);
 // Reads a key from `key_file` and, once it opens the vault in place, keeps it in the login
 // keyring under the vault's key id.
 Status import_vault_key(const AppHandle& app, FileSystem& fs, const std::filesystem::path& key_file,
-                        LoginKeyring& keyring = system_keyring());
+                        LoginKeyring& keyring);
 
 }  // namespace halvora::vault

@@ -7,7 +7,8 @@
 //
 // The real one (login_keyring.linux.cpp) speaks libsecret. Every call that cannot prompt has a
 // deadline (keyring_deadline); the one call that may show the system's unlock prompt has none,
-// since libsecret never returns from a call cancelled while its prompt is open. Each
+// since libsecret never returns from a call cancelled while its prompt is open, and is made
+// only for a caller that can show the prompt (UnlockPrompt::shown, lib/app_handle.h). Each
 // conversation opens a fresh connection to the service, so a daemon that died and came back is
 // found again. Tests pass a keyring of their own.
 #include <array>
@@ -15,6 +16,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "lib/app_handle.h"
 
 namespace halvora::vault {
 
@@ -41,7 +44,7 @@ std::string key_id_text(const KeyId& id);
 enum class KeyringAnswer {
     ok,
     no_keyring,    // no session bus, no Secret Service on it, or no default collection
-    locked,        // locked, and the unlock prompt was dismissed or could not be shown
+    locked,        // locked, and the unlock prompt was dismissed or is not for this caller
     missing,       // unlocked, and no item holds this key id
     timed_out,     // a call that cannot prompt got no answer within keyring_deadline
     failed,        // the service refused or failed otherwise
@@ -55,7 +58,7 @@ public:
     // locked now (only meaningful with ok).
     virtual KeyringAnswer default_collection(bool& locked) = 0;
     // Unlocks the default collection, showing the system's unlock prompt when it is locked and
-    // a display can show one. ok once it is unlocked.
+    // the caller may show one. ok once it is unlocked.
     virtual KeyringAnswer unlock_default_collection() = 0;
     // The key of `id`. With `may_prompt`, a locked item or default collection is unlocked
     // through the system's prompt first.
@@ -64,9 +67,9 @@ public:
     virtual KeyringAnswer store(const KeyId& id, const VaultKey& key) = 0;
 };
 
-// The session's Secret Service (libsecret); on a platform without one, a keyring that never
-// answers (no_keyring).
-LoginKeyring& system_keyring();
+// The session's Secret Service (libsecret), showing its unlock prompt for `prompt` shown only; on
+// a platform without one, a keyring that never answers (no_keyring).
+LoginKeyring& system_keyring(UnlockPrompt prompt);
 // A keyring that is never there: the key file alone.
 LoginKeyring& no_keyring();
 

@@ -1,7 +1,9 @@
 // The login keyring through libsecret (GLib, no GTK). libsecret's sync calls run a private main
 // context on the calling thread, so they work the same on the GTK main thread (inside a vault
 // command, which blocks the page while it runs) and in halvora-invoke, which has no main loop.
-// The one call without a deadline is the unlock prompt's, and the user answers that one.
+// The one call without a deadline is the unlock prompt's, and the user answers that one; it is
+// made for the window only. The daemon shows the prompt on the session's display, whatever the
+// caller's DISPLAY says, so a caller elsewhere would wait for it forever.
 //
 // What was measured with gnome-keyring 42.1 and libsecret 0.20.5 (design.md, "Login keyring"):
 // - the convenience calls (secret_password_*) cannot tell a missing key from a locked keyring:
@@ -129,13 +131,6 @@ bool session_bus_named() {
     return ::stat((std::string(runtime) + "/bus").c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
-// The unlock prompt is a window: without a display it cannot be shown.
-bool display_to_prompt_on() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
-        if (const char* value = std::getenv(name); value && value[0] != '\0') return true;
-    return false;
-}
-
 KeyringAnswer failure_of(Deadline& deadline, const GError* error) {
     if (deadline.fired()) return KeyringAnswer::timed_out;
     if (error && error->domain == G_DBUS_ERROR &&
@@ -147,6 +142,8 @@ KeyringAnswer failure_of(Deadline& deadline, const GError* error) {
 // One conversation with the service, on a fresh connection.
 class Conversation {
 public:
+    explicit Conversation(UnlockPrompt prompt) : prompt_(prompt) {}
+
     KeyringAnswer open() {
         if (!session_bus_named()) return KeyringAnswer::no_keyring;
         // The shared proxy may still speak to a daemon that has died since.
@@ -174,7 +171,7 @@ public:
 
     // Shows the system's prompt: no deadline (a cancelled prompt never returns).
     KeyringAnswer unlock(gpointer object) {
-        if (!display_to_prompt_on()) return KeyringAnswer::locked;
+        if (prompt_ != UnlockPrompt::shown) return KeyringAnswer::locked;
         GList objects{object, nullptr, nullptr};
         GList* unlocked = nullptr;
         GError* raw = nullptr;
@@ -225,6 +222,7 @@ public:
     }
 
 private:
+    UnlockPrompt prompt_;
     Owned<SecretService> service_;
 };
 
@@ -240,9 +238,11 @@ KeyringAnswer key_of(SecretItem* item, VaultKey& key) {
 
 class SecretServiceKeyring final : public LoginKeyring {
 public:
+    explicit SecretServiceKeyring(UnlockPrompt prompt) : prompt_(prompt) {}
+
     KeyringAnswer default_collection(bool& locked) override {
         locked = false;
-        Conversation talk;
+        Conversation talk(prompt_);
         if (auto opened = talk.open(); opened != KeyringAnswer::ok) return opened;
         Owned<SecretCollection> collection;
         if (auto found = talk.default_collection(collection); found != KeyringAnswer::ok) return found;
@@ -251,7 +251,7 @@ public:
     }
 
     KeyringAnswer unlock_default_collection() override {
-        Conversation talk;
+        Conversation talk(prompt_);
         if (auto opened = talk.open(); opened != KeyringAnswer::ok) return opened;
         Owned<SecretCollection> collection;
         if (auto found = talk.default_collection(collection); found != KeyringAnswer::ok) return found;
@@ -260,7 +260,7 @@ public:
     }
 
     KeyringAnswer lookup(const KeyId& id, VaultKey& key, bool may_prompt) override {
-        Conversation talk;
+        Conversation talk(prompt_);
         if (auto opened = talk.open(); opened != KeyringAnswer::ok) return opened;
         OwnedList items;
         if (auto searched = talk.search(id, items); searched != KeyringAnswer::ok) return searched;
@@ -297,7 +297,7 @@ public:
     }
 
     KeyringAnswer store(const KeyId& id, const VaultKey& key) override {
-        Conversation talk;
+        Conversation talk(prompt_);
         if (auto opened = talk.open(); opened != KeyringAnswer::ok) return opened;
         Owned<SecretCollection> collection;
         if (auto found = talk.default_collection(collection); found != KeyringAnswer::ok) return found;
@@ -305,13 +305,16 @@ public:
         if (secret_collection_get_locked(collection.get())) return KeyringAnswer::locked;
         return talk.create(collection.get(), id, key);
     }
+
+private:
+    UnlockPrompt prompt_;
 };
 
 }  // namespace
 
-LoginKeyring& system_keyring() {
-    static SecretServiceKeyring keyring;
-    return keyring;
+LoginKeyring& system_keyring(UnlockPrompt prompt) {
+    static SecretServiceKeyring shown(UnlockPrompt::shown), never(UnlockPrompt::never);
+    return prompt == UnlockPrompt::shown ? shown : never;
 }
 
 }  // namespace halvora::vault

@@ -22,8 +22,7 @@ public:
     // On Linux `vault_file` tells which key seals the vault in place (its blob's version and key
     // id), and a key is never made while a vault exists; the Windows seal needs neither it, nor
     // the folders, nor a keyring.
-    UserSeal(const AppHandle& app, FileSystem& fs, std::filesystem::path vault_file,
-             LoginKeyring& keyring = system_keyring());
+    UserSeal(const AppHandle& app, FileSystem& fs, std::filesystem::path vault_file, LoginKeyring& keyring);
 
     // What protects the vault: the one in place, or where there is none, the one a save would
     // use now. Never prompts.

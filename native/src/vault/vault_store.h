@@ -23,9 +23,8 @@ Result<std::filesystem::path> vault_path(const AppHandle& app);
 
 // As the commands, with the file system and the login keyring given (tests pass ones that fail
 // or stop on cue).
-Result<std::string> load_vault(const AppHandle& app, FileSystem& fs, LoginKeyring& keyring = system_keyring());
-Status save_vault(const AppHandle& app, FileSystem& fs, simdjson::dom::element snapshot,
-                  LoginKeyring& keyring = system_keyring());
+Result<std::string> load_vault(const AppHandle& app, FileSystem& fs, LoginKeyring& keyring);
+Status save_vault(const AppHandle& app, FileSystem& fs, simdjson::dom::element snapshot, LoginKeyring& keyring);
 Status forget_vault(const AppHandle& app, FileSystem& fs);
 
 }  // namespace halvora::vault

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/vault_commands.h"
 #include "vault/key_file_seal.h"
 #include "vault/key_transfer.h"
 #include "vault/login_keyring.h"
@@ -423,7 +424,7 @@ TEST(LiveKeyring, ADaemonThatDiedAndCameBackIsFoundAgain) {
     const char* live = std::getenv("HALVORA_LIVE_KEYRING");
     const char* restart = std::getenv("HALVORA_KEYRING_RESTART");
     if (!live || std::string(live) != "1" || !restart) GTEST_SKIP() << "only inside scripts/test-keyring";
-    LoginKeyring& keyring = system_keyring();
+    LoginKeyring& keyring = system_keyring(UnlockPrompt::never);
     KeyId id;
     randombytes_buf(id.data(), id.size());
     VaultKey key, back;
@@ -438,6 +439,22 @@ TEST(LiveKeyring, ADaemonThatDiedAndCameBackIsFoundAgain) {
     VaultKey again;
     EXPECT_EQ(keyring.lookup(id, again, false), KeyringAnswer::ok);
     EXPECT_EQ(std::memcmp(again.bytes.data(), key.bytes.data(), key.bytes.size()), 0);
+}
+
+// Run by scripts/test-keyring with the login keyring locked and the user at the session's display,
+// who types the password into the unlock prompt once it shows (skipped anywhere else): the load
+// of the command-line tool answers at once that the keyring is locked; the window's load shows
+// the prompt and, once it is answered, opens the vault.
+TEST(LiveKeyring, TheWindowAsksToUnlockTheCommandLineNever) {
+    const char* live = std::getenv("HALVORA_LIVE_KEYRING");
+    if (!live || std::string(live) != "1" || !std::getenv("HALVORA_KEYRING_LOCKED"))
+        GTEST_SKIP() << "only inside scripts/test-keyring";
+    auto refused = load_vault(user_app_handle(UnlockPrompt::never));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.message(), open_message(SealCode::keyring_locked));
+    auto loaded = load_vault(user_app_handle(UnlockPrompt::shown));
+    ASSERT_TRUE(loaded) << loaded.message();
+    EXPECT_NE(*loaded, "null");
 }
 
 }  // namespace
