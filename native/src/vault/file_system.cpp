@@ -14,7 +14,8 @@ ReplaceOutcome durable_replace(FileSystem& fs, const std::filesystem::path& temp
 }
 
 ReplaceOutcome durable_replace(FileSystem& fs, const std::filesystem::path& temporary,
-                               const std::filesystem::path& target, const ByteSource& source, bool exclusive) {
+                               const std::filesystem::path& target, const ByteSource& source, bool exclusive,
+                               const std::function<bool()>& before_move) {
     FileHandle file = no_file;
     bool write_failed = false;
     ByteWriter write = [&](std::string_view bytes) {
@@ -31,6 +32,10 @@ ReplaceOutcome durable_replace(FileSystem& fs, const std::filesystem::path& temp
     }
     bool synced = fs.sync(file);
     if (!fs.close(file) || !synced) return ReplaceOutcome::not_written;
+    if (before_move && !before_move()) {
+        fs.remove(temporary);
+        return ReplaceOutcome::not_filled;
+    }
 
     if (int error = fs.rename(temporary, target, !exclusive); error != 0) {
         bool in_the_way = error == EISDIR || error == ENOTEMPTY || error == EEXIST || error == EBUSY;

@@ -78,7 +78,7 @@ enum class ReplaceOutcome {
     target_in_the_way,  // the target exists and cannot be replaced (a directory, say)
     not_moved,          // the rename failed for another reason
     not_flushed,        // renamed, but the directory could not be flushed to the disk
-    not_filled,         // the bytes' source stopped, with no write failed
+    not_filled,         // the bytes' source, or before_move, stopped, with no write failed
 };
 
 // Writes `bytes` to `temporary`, flushes it, renames it over `target` and flushes the
@@ -94,9 +94,11 @@ using ByteWriter = std::function<bool(std::string_view)>;
 using ByteSource = std::function<bool(const ByteWriter& write)>;
 
 // As above, writing each stretch while the source makes the next. The temporary file is made
-// at the first stretch: a source that stops before it leaves nothing behind.
+// at the first stretch: a source that stops before it leaves nothing behind. `before_move`, when
+// given, runs once the temporary file is whole and flushed, before it moves: false stops there,
+// the temporary file removed and the target untouched.
 ReplaceOutcome durable_replace(FileSystem& fs, const std::filesystem::path& temporary,
                                const std::filesystem::path& target, const ByteSource& source,
-                               bool exclusive = false);
+                               bool exclusive = false, const std::function<bool()>& before_move = {});
 
 }  // namespace halvora::vault

@@ -32,7 +32,8 @@ public:
     // Takes a stretch of final bytes; false when it cannot, which stops the seal.
     using Stretch = std::function<bool(std::string_view)>;
 
-    // Appends the sealed blob to `out`; makes the user's key first when there is none yet.
+    // Appends the sealed blob to `out`; makes the user's key first when there is none yet (a new
+    // keyring key is kept by before_replace).
     // With `ready`, `out`'s bytes and then the blob are handed to it in stretches, each as soon
     // as it is sealed, so that it can be written while the rest is being sealed; `out` is then
     // only the stretches' room, and keeps the last.
@@ -42,6 +43,11 @@ public:
     // As unprotect, for the blob that fills `bytes` from `blob_start`, which then hold only
     // the plaintext (or nothing, wiped, when it does not open).
     Status unprotect_in_place(std::string& bytes, std::size_t blob_start) const;
+
+    // Once what protect sealed is whole and flushed in the temporary file, before it moves into
+    // place: a new vault's key, made by protect, goes into the login keyring only now, so that a
+    // save whose file could not be written keeps no key for it. A failure stops the save there.
+    Status before_replace() const;
 
     // Once what protect sealed is durably in place: a key file whose key has moved into the
     // login keyring (the vault now names the keyring's key) is removed. False when it could not
@@ -63,6 +69,10 @@ private:
     LoginKeyring& keyring_;
     // Set by protect when it sealed with the keyring's copy of the key file's key.
     mutable bool key_file_moved_ = false;
+    // Set by protect when it sealed with a new key that the keyring does not hold yet.
+    mutable bool new_key_to_keep_ = false;
+    mutable VaultKey new_key_;
+    mutable KeyId new_key_id_{};
 };
 
 }  // namespace halvora::vault

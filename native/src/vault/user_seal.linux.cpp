@@ -13,6 +13,7 @@
 #include "vault/key_file_seal.h"
 #include "vault/login_keyring.h"
 #include "vault/vault_envelope.h"
+#include "vault/vault_store.h"
 #include "vault/xchacha20poly1305_steps.h"
 
 namespace halvora::vault {
@@ -140,6 +141,17 @@ VaultHead read_vault_head(const std::filesystem::path& vault_file) {
     return head;
 }
 
+// A new key's id, made from the key by a keyed hash: the same key always gets the same id, so
+// that a key stored again (a move retried after a failed save) replaces its item rather than
+// leaving another copy; and the id, which the vault file shows, tells nothing of the key.
+KeyId key_id_of(const Key& key) {
+    static constexpr std::string_view purpose = "app.halvora.local vault key id";
+    KeyId id;
+    crypto_generichash(id.data(), id.size(), reinterpret_cast<const unsigned char*>(purpose.data()), purpose.size(),
+                       key.bytes.data(), key.bytes.size());
+    return id;
+}
+
 // Stores the key under its id, reads it back and compares: a SealCode, or 0 when the keyring
 // holds exactly this key. Never prompts.
 std::uint32_t keep_in_keyring(LoginKeyring& keyring, const KeyId& id, const Key& key) {
@@ -200,7 +212,7 @@ UserSeal::Protection UserSeal::protection() const {
 }
 
 Status UserSeal::protect(std::string_view plaintext, std::string& out, const Stretch& ready) const {
-    key_file_moved_ = false;
+    key_file_moved_ = new_key_to_keep_ = false;
     if (!crypto_ready()) return protect_failure(SealCode::crypto_unavailable);
     if (plaintext.size() > out.max_size() - out.size() - keyring_seal_overhead ||
         plaintext.size() > crypto_aead_chacha20poly1305_ietf_MESSAGEBYTES_MAX)  // the inner cipher's bound
@@ -237,9 +249,20 @@ Status UserSeal::protect(std::string_view plaintext, std::string& out, const Str
         auto answer = keyring_.default_collection(locked);
         if (answer == KeyringAnswer::ok && locked) answer = keyring_.unlock_default_collection();
         if (answer == KeyringAnswer::ok) {
-            randombytes_buf(key.bytes.data(), key.bytes.size());
-            randombytes_buf(id.data(), id.size());
-            if (auto code = keep_in_keyring(keyring_, id, key); code != 0) return protect_failure(static_cast<SealCode>(code));
+            // A save before this one may have kept its key and then failed to move its file into
+            // place: that file, left where it was, names the key, which this save takes again.
+            const VaultHead left = read_vault_head(vault_file_.parent_path() / temporary_vault_file_name);
+            if (left.kind == VaultHead::Kind::keyring &&
+                keyring_.lookup(left.id, key, /*may_prompt=*/false) == KeyringAnswer::ok) {
+                id = left.id;
+            } else {
+                // Kept by before_replace, once the file that names it is whole on the disk.
+                randombytes_buf(key.bytes.data(), key.bytes.size());
+                id = key_id_of(key);
+                new_key_ = key;
+                new_key_id_ = id;
+                new_key_to_keep_ = true;
+            }
             in_keyring = true;
         } else if (answer != KeyringAnswer::no_keyring) {
             return protect_failure(keyring_code(answer));
@@ -255,11 +278,12 @@ Status UserSeal::protect(std::string_view plaintext, std::string& out, const Str
         }
         if (code != 0) return protect_failure(static_cast<SealCode>(code));
         // A key-file vault moves into an unlocked login keyring at its save: the same key, read
-        // back before it is used. No prompt for it; a move that fails keeps the key file.
+        // back before it is used. No prompt for it; a move that fails keeps the key file. A save
+        // that fails after this stores the same item again at its retry (key_id_of).
         bool locked = true;
         if (head.kind == VaultHead::Kind::key_file && keyring_.default_collection(locked) == KeyringAnswer::ok &&
             !locked) {
-            randombytes_buf(id.data(), id.size());
+            id = key_id_of(key);
             if (keep_in_keyring(keyring_, id, key) == 0) in_keyring = key_file_moved_ = true;
         }
     }
@@ -293,6 +317,14 @@ Status UserSeal::protect(std::string_view plaintext, std::string& out, const Str
     cipher.write_tag(at);
     at += Cipher::tag_bytes;
     if (ready && !hand_over()) return fail("The sealed vault could not be handed on.");
+    return done();
+}
+
+Status UserSeal::before_replace() const {
+    if (!new_key_to_keep_) return done();
+    new_key_to_keep_ = false;
+    if (auto code = keep_in_keyring(keyring_, new_key_id_, new_key_); code != 0)
+        return protect_failure(static_cast<SealCode>(code));
     return done();
 }
 

@@ -44,7 +44,8 @@ UserSeal::UserSeal(const AppHandle& app, FileSystem& fs, std::filesystem::path v
 
 UserSeal::Protection UserSeal::protection() const { return Protection::windows_dpapi; }
 
-// DPAPI keeps the key: there is no key file to move.
+// DPAPI keeps the key: there is no key to keep and no key file to move.
+Status UserSeal::before_replace() const { return done(); }
 bool UserSeal::after_replace() const { return true; }
 
 // DPAPI's key stays with the Windows account, which carries it (a roaming profile, say).

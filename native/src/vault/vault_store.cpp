@@ -125,12 +125,21 @@ Status save_vault(const AppHandle& app, FileSystem& fs, simdjson::dom::element s
 
     // Each sealed stretch is written while the next is sealed, so that the disk is mostly done
     // when the file is flushed. A seal that fails does so before its first byte, no file made.
+    // A new key goes into the login keyring only once the file is whole (before the move); if
+    // the keyring will not keep it, the file goes and the vault in place stays.
     Status sealed = done();
     const UserSeal seal(app, fs, *path, keyring);
-    auto outcome = durable_replace(fs, directory / temporary_vault_file_name, *path, [&](const ByteWriter& write) {
-        sealed = seal_envelope(seal, buffers.plaintext, buffers.file_bytes, write);
-        return static_cast<bool>(sealed);
-    });
+    auto outcome = durable_replace(
+        fs, directory / temporary_vault_file_name, *path,
+        [&](const ByteWriter& write) {
+            sealed = seal_envelope(seal, buffers.plaintext, buffers.file_bytes, write);
+            return static_cast<bool>(sealed);
+        },
+        /*exclusive=*/false,
+        [&] {
+            sealed = seal.before_replace();
+            return static_cast<bool>(sealed);
+        });
     switch (outcome) {
         case ReplaceOutcome::done:
             // Only now, with the vault naming the keyring's key durably in place, may a key file

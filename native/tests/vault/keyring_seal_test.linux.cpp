@@ -18,13 +18,16 @@
 #include "vault/user_seal.h"
 #include "vault/vault_envelope.h"
 #include "dying_file_system.h"
+#include "failing_file_system.h"
 #include "vault_fixture.h"
 
 namespace halvora::vault {
 namespace {
 
 using testing::DyingFileSystem;
+using testing::FailingFileSystem;
 using testing::read_file;
+using testing::Step;
 using testing::stored_form;
 using testing::TempFolders;
 using testing::valid_snapshot;
@@ -258,6 +261,59 @@ TEST(KeyringSeal, AKeyThatReadsBackDifferentIsNeverUsed) {
     EXPECT_FALSE(std::filesystem::exists(k.folders.vault_file()));
 }
 
+// A save that cannot write its file, or cannot move it into place, keeps no key for it in the
+// keyring, or keeps the one its next try takes again: however often it fails, the save that goes
+// through leaves one item, the vault's, and no copies of the live key under ids no file names.
+TEST(KeyringSeal, SavesThatFailLeaveNoKeysBehindInTheKeyring) {
+    const std::string not_written = "Lioro could not write the encrypted vault update.";
+    enum class InTheWay { nothing, temporary_file, vault_file };  // a folder standing at that place
+    struct Case {
+        std::string name;
+        bool moving;  // a key-file vault moving into the keyring; else a new vault
+        InTheWay folder;
+        Step step;  // the file step that fails
+        std::string message;
+        std::size_t items_meanwhile;
+    } cases[] = {
+        {"new vault, a folder at the temporary file", false, InTheWay::temporary_file, Step::none, not_written, 0},
+        {"new vault, a read-only folder", false, InTheWay::nothing, Step::create, not_written, 0},
+        {"new vault, a full disk", false, InTheWay::nothing, Step::write, not_written, 0},
+        {"new vault, a flush that fails", false, InTheWay::nothing, Step::sync, not_written, 0},
+        // Stored, then not moved: the retry takes the key that the file left in place names.
+        {"new vault, a folder at the vault file", false, InTheWay::vault_file, Step::none,
+         "Lioro could not replace the previous encrypted vault.", 1},
+        {"new vault, a rename that fails", false, InTheWay::nothing, Step::rename,
+         "Lioro could not finish the encrypted vault update.", 1},
+        // The key file's key goes to the keyring before the seal, under an id of its own.
+        {"move, a folder at the temporary file", true, InTheWay::temporary_file, Step::none, not_written, 1},
+        {"move, a read-only folder", true, InTheWay::nothing, Step::create, not_written, 1},
+        {"move, a full disk", true, InTheWay::nothing, Step::write, not_written, 1},
+        {"move, a rename that fails", true, InTheWay::nothing, Step::rename,
+         "Lioro could not finish the encrypted vault update.", 1},
+    };
+    for (const auto& c : cases) {
+        Keyringed k;
+        if (c.moving) k.key_file_vault(first);
+        const std::string key_file_key = c.moving ? read_file(k.folders.key_file()) : "";
+        std::filesystem::path folder;
+        if (c.folder == InTheWay::temporary_file) folder = k.folders.temporary_file();
+        if (c.folder == InTheWay::vault_file) folder = k.folders.vault_file();
+        if (!folder.empty()) std::filesystem::create_directories(folder);
+        FailingFileSystem failing(c.step);
+        for (int attempt = 0; attempt < 3; ++attempt) EXPECT_EQ(k.save(second, failing), c.message) << c.name;
+        EXPECT_EQ(k.keyring.items().size(), c.items_meanwhile) << c.name;
+
+        if (!folder.empty()) std::filesystem::remove_all(folder);
+        ASSERT_EQ(k.save(second), "saved") << c.name;
+        EXPECT_EQ(k.keyring.items().size(), 1u) << c.name;
+        if (c.moving) {
+            EXPECT_EQ(k.keyring.item(k.key_id()), key_file_key) << c.name;
+            EXPECT_FALSE(k.key_file()) << c.name;
+        }
+        EXPECT_EQ(k.load(), second) << c.name;
+    }
+}
+
 TEST(KeyringSeal, TheKeyIdIsAuthenticated) {
     Keyringed k;
     ASSERT_EQ(k.save(first), "saved");
@@ -344,6 +400,7 @@ TEST(KeyringMove, AMoveKilledAtAnyStepLeavesAVaultThatOpensWithTheKeyItNames) {
         EXPECT_EQ(k.version(), keyring_seal_version) << "step " << step;
         EXPECT_EQ(k.keyring.item(k.key_id()), key) << "step " << step;
         EXPECT_FALSE(k.key_file()) << "step " << step;
+        EXPECT_EQ(k.keyring.items().size(), 1u) << "step " << step;
         EXPECT_EQ(k.load(), first) << "step " << step;
     }
 }
