@@ -8,11 +8,22 @@
 #include "vault/vault_store.h"
 
 namespace halvora::vault {
+namespace {
+
+// No data folder holds no vault, which the seal then says in its own words.
+Status held_still(const DirectoryLock& lock) {
+    if (lock.held() || lock.error() == ENOENT || lock.error() == ENOTDIR) return done();
+    return fail("Another window is saving the vault: try again once it is done.");
+}
+
+}  // namespace
 
 Status export_vault_key(const AppHandle& app, FileSystem& fs, const std::filesystem::path& key_file,
                         LoginKeyring& keyring) {
     auto path = vault_path(app);
     if (!path) return path.failure();
+    const DirectoryLock lock(fs, path->parent_path(), folder_lock_patience);
+    if (auto still = held_still(lock); !still) return still;
     VaultKey key;
     if (auto taken = UserSeal(app, fs, *path, keyring).take_key(key); !taken) return taken;
     const FileHandle file = fs.create(key_file, /*exclusive=*/true);
@@ -31,6 +42,8 @@ Status import_vault_key(const AppHandle& app, FileSystem& fs, const std::filesys
                         LoginKeyring& keyring) {
     auto path = vault_path(app);
     if (!path) return path.failure();
+    const DirectoryLock lock(fs, path->parent_path(), folder_lock_patience);
+    if (auto still = held_still(lock); !still) return still;
     std::string bytes;
     if (!fs.read_all(key_file, bytes)) return fail("The key's file " + key_file.string() + " could not be read.");
     VaultKey key;

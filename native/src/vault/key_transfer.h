@@ -12,7 +12,9 @@
 
 namespace halvora::vault {
 
-// Writes the key of the vault in place into `key_file`, a file that must not exist yet.
+// Both hold the vault's folder as a save does (folder_lock_patience, vault_store.h).
+// Writes the key of the vault in place into `key_file`, a file that must not exist yet, once it
+// is seen to open the vault.
 Status export_vault_key(const AppHandle& app, FileSystem& fs, const std::filesystem::path& key_file,
                         LoginKeyring& keyring);
 // Reads a key from `key_file` and, once it opens the vault in place, keeps it in the login

@@ -185,6 +185,18 @@ private:
     const Key& key_;
 };
 
+// Done when `key` opens the vault in place, through the usual road; else `refusal`.
+Status check_opens(const AppHandle& app, FileSystem& fs, const std::filesystem::path& vault_file, const Key& key,
+                   std::string_view refusal) {
+    std::string bytes;
+    if (!fs.read_all(vault_file, bytes)) return fail("Lioro could not read the encrypted vault.");
+    CarriedKey carried(key);
+    const bool opens = open_envelope_in_place(UserSeal(app, fs, vault_file, carried), bytes).ok();
+    sodium_memzero(bytes.data(), bytes.size());
+    if (!opens) return fail(std::string(refusal));
+    return done();
+}
+
 // Why a vault has no key to carry: there is none, or its key is the key file.
 Failure no_key_to_carry(const AppHandle& app, VaultHead::Kind kind) {
     if (kind == VaultHead::Kind::none) return fail("There is no vault here: its file must be in place first.");
@@ -343,18 +355,18 @@ Status UserSeal::take_key(VaultKey& key) const {
     if (head.kind != VaultHead::Kind::keyring) return no_key_to_carry(app_, head.kind);
     if (auto found = keyring_.lookup(head.id, key, /*may_prompt=*/true); found != KeyringAnswer::ok)
         return open_failure(keyring_code(found));
-    return done();
+    // Only a key that opens the vault is carried, as only such a key is put in at the other end.
+    return check_opens(app_, fs_, vault_file_, key,
+                       "The key in your login keyring does not open the vault here: it is damaged, or the vault is.");
 }
 
 Status UserSeal::put_key(const VaultKey& key) const {
     const VaultHead head = read_vault_head(vault_file_);
     if (head.kind != VaultHead::Kind::keyring) return no_key_to_carry(app_, head.kind);
-    std::string bytes;
-    if (!fs_.read_all(vault_file_, bytes)) return fail("Lioro could not read the encrypted vault.");
-    CarriedKey carried(key);
-    const bool opens = open_envelope_in_place(UserSeal(app_, fs_, vault_file_, carried), bytes).ok();
-    sodium_memzero(bytes.data(), bytes.size());
-    if (!opens) return fail("This key does not open the vault here: it is another vault's key, or damaged.");
+    if (auto opens = check_opens(app_, fs_, vault_file_, key,
+                                 "This key does not open the vault here: it is another vault's key, or damaged.");
+        !opens)
+        return opens;
     // Unlocked through the system's prompt if need be, as for a new vault's key.
     bool locked = false;
     auto answer = keyring_.default_collection(locked);

@@ -1,7 +1,6 @@
 #include "vault/vault_store.h"
 
 #include <cerrno>
-#include <chrono>
 #include <sodium.h>
 
 #include "lib/json.h"
@@ -45,11 +44,6 @@ struct ScratchWipe {
         }
     }
 };
-
-// Every save and forget holds the data folder, so that two windows never interleave their
-// steps on the one temporary file or race to make the first key. A holder keeps it for one
-// durable write of at most 12 MiB; waiting much longer means it is stuck.
-constexpr auto folder_lock_patience = std::chrono::seconds(10);
 
 // Removed, or not there to begin with.
 bool remove_if_present(FileSystem& fs, const std::filesystem::path& file) {

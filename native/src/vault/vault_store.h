@@ -1,6 +1,7 @@
 #pragma once
 // The vault file's life: where it lives, how a new snapshot replaces the old one through a
 // temporary file, and how it is removed. Each call resolves everything anew and keeps nothing.
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -18,6 +19,13 @@ namespace halvora::vault {
 inline constexpr std::string_view vault_file_name = "lioro-local-vault.v1.dpapi";
 inline constexpr std::string_view temporary_vault_file_name = "lioro-local-vault.v1.dpapi.tmp";
 inline constexpr std::size_t max_plaintext_bytes = 12 * 1024 * 1024;  // "12 MB" to the user
+
+// Every save and forget holds the data folder (DirectoryLock), and so do the key's export and
+// import, so that two windows never interleave their steps on the one temporary file or race to
+// make the first key, and a key is never carried halfway through a save that makes or moves it.
+// A holder keeps it for one durable write of at most 12 MiB; waiting much longer means it is
+// stuck.
+inline constexpr auto folder_lock_patience = std::chrono::seconds(10);
 
 Result<std::filesystem::path> vault_path(const AppHandle& app);
 

@@ -435,6 +435,47 @@ TEST(KeyringCarry, TheKeyTakenOutOpensTheVaultFromANewKeyring) {
     EXPECT_FALSE(k.key_file());
 }
 
+// Taken out, too, only a key that opens the vault in place; and neither way while a save or
+// a forget holds the vault's folder.
+TEST(KeyringCarry, OnlyAKeyThatOpensTheVaultIsTakenOutAndNeitherWayDuringASave) {
+    Keyringed k;
+    ASSERT_EQ(k.save(first), "saved");
+    const auto carried = k.folders.root() / "halvora-vault-key";
+    auto take_out = [&](FileSystem& fs) {
+        auto answer = export_vault_key(k.folders.app, fs, carried, k.keyring);
+        return answer ? std::string("taken out") : answer.message();
+    };
+    auto put_in = [&](FileSystem& fs) {
+        auto answer = import_vault_key(k.folders.app, fs, carried, k.keyring);
+        return answer ? std::string("put in") : answer.message();
+    };
+    const std::string key = k.keyring.item(k.key_id());
+    auto keep = [&](const std::string& bytes) {
+        VaultKey stored;
+        std::memcpy(stored.bytes.data(), bytes.data(), stored.bytes.size());
+        ASSERT_EQ(k.keyring.store(k.key_id(), stored), KeyringAnswer::ok);
+    };
+    // The item under the vault's id holds another key: damaged, or written over.
+    std::string other = key;
+    other[7] ^= 1;
+    keep(other);
+    EXPECT_EQ(take_out(system_file_system()),
+              "The key in your login keyring does not open the vault here: it is damaged, or the vault is.");
+    EXPECT_FALSE(std::filesystem::exists(carried));
+    keep(key);
+
+    const std::string busy = "Another window is saving the vault: try again once it is done.";
+    FailingFileSystem held_elsewhere(Step::lock);
+    EXPECT_EQ(take_out(held_elsewhere), busy);
+    EXPECT_FALSE(std::filesystem::exists(carried));
+    write_file(carried, key);
+    k.keyring.remove_all();
+    EXPECT_EQ(put_in(held_elsewhere), busy);
+    EXPECT_TRUE(k.keyring.items().empty());
+    EXPECT_EQ(put_in(system_file_system()), "put in");
+    EXPECT_EQ(k.load(), first);
+}
+
 // What is refused, with the keyring left empty: a key that does not open this vault, a file
 // that holds no key, a vault that is not sealed in a keyring, no vault at all.
 TEST(KeyringCarry, OnlyAKeyThatOpensAKeyringVaultIsStored) {
