@@ -20,35 +20,48 @@ const RELATIONS =
   "landlord|landlady|ex|stepmom|stepdad|stepsister|stepbrother|(?:mother|father|sister|brother)-in-law|kid|child|crush|doctor";
 const PETS = "dog|cat|puppy|pup|kitten|kitty|pet|hamster|rabbit|bunny|parrot|bird|horse|pony|turtle|tortoise|lizard|snake|goldfish|ferret|guinea pig";
 
+// Something done with a person, just before their name: "told Dan", "lunch with Tom".
+const DONE_WITH =
+  String.raw`text(?:ed|ing)?|messag(?:ed|ing)|e-?mail(?:ed|ing)|call(?:ed|ing)?|tell(?:ing)?|told|ask(?:ed|ing)?|invit(?:e|ed|ing)|remind(?:ed)?|met|meet(?:ing)?|saw|seeing|hugg?(?:ed)?|forgive|dating|marr(?:y|ied)|` +
+  String.raw`(?:talk(?:ed|ing)?|spoke|speak(?:ing)?|write|wrote|writing|repl(?:y|ied|ying)|respond(?:ed)?|apologi[sz]ed?|lunch|dinner|coffee|drinks|time|out|fight|argument|trip|walk|date|gift|present|card|note|letter|message|text|e-?mail)\s+(?:to|with|for)`;
 const latin = (source: string) => new RegExp(source, "giu");
+// Each pattern runs only where a plain test of its fixed words passes first: the patterns with
+// Unicode classes cost tens of microseconds a message, and most messages hold none of the words.
+const quick = (source: string) => new RegExp(source, "i");
+// The same words tested at once on the lower-case text, where a test that ignores case is slower.
+const HAS_RELATION = quick(String.raw`\b(?:${RELATIONS})\b`);
+const HAS_PET = quick(String.raw`\b(?:${PETS})\b`);
 
-const LATIN_PATTERNS: Array<{ as: Sighting["as"]; pattern: RegExp; name: 1 | 2 }> = [
-  { as: "cue", pattern: latin(String.raw`\bmy\s+${MODIFIERS}(${RELATIONS})(?:\s*,\s*|\s+)(?:(?:named|called)\s+)?${LATIN_NAME}`), name: 2 },
-  { as: "cue", pattern: latin(String.raw`\ba\s+${MODIFIERS}(${RELATIONS})\s+(?:named|called)\s+${LATIN_NAME}`), name: 2 },
-  { as: "cue", pattern: latin(String.raw`${LATIN_NAME}\s*(?:,|\(|-|–|—|\bis)\s*my\s+${MODIFIERS}(${RELATIONS})\b`), name: 1 },
-  { as: "pet", pattern: latin(String.raw`\bmy\s+${MODIFIERS}(${PETS})(?:\s*,\s*|\s+)(?:(?:named|called)\s+)?${LATIN_NAME}`), name: 2 },
-  { as: "pet", pattern: latin(String.raw`\b(?:a|our|the)\s+(${PETS})\s+(?:named|called)\s+${LATIN_NAME}`), name: 2 },
-  { as: "pet", pattern: latin(String.raw`${LATIN_NAME}\s*(?:,|\(|-|–|—|\bis)\s*(?:my|our)\s+${MODIFIERS}(${PETS})\b`), name: 1 },
+const LATIN_PATTERNS: Array<{ as: Sighting["as"]; when: RegExp; pattern: RegExp; name: 1 | 2 }> = [
+  { as: "cue", when: HAS_RELATION, pattern: latin(String.raw`\bmy\s+${MODIFIERS}(${RELATIONS})(?:\s*,\s*|\s+)(?:(?:named|called)\s+)?${LATIN_NAME}`), name: 2 },
+  { as: "cue", when: HAS_RELATION, pattern: latin(String.raw`\ba\s+${MODIFIERS}(${RELATIONS})\s+(?:named|called)\s+${LATIN_NAME}`), name: 2 },
+  { as: "cue", when: HAS_RELATION, pattern: latin(String.raw`${LATIN_NAME}\s*(?:,|\(|-|–|—|\bis)\s*my\s+${MODIFIERS}(${RELATIONS})\b`), name: 1 },
+  { as: "pet", when: HAS_PET, pattern: latin(String.raw`\bmy\s+${MODIFIERS}(${PETS})(?:\s*,\s*|\s+)(?:(?:named|called)\s+)?${LATIN_NAME}`), name: 2 },
+  { as: "pet", when: HAS_PET, pattern: latin(String.raw`\b(?:a|our|the)\s+(${PETS})\s+(?:named|called)\s+${LATIN_NAME}`), name: 2 },
+  { as: "pet", when: HAS_PET, pattern: latin(String.raw`${LATIN_NAME}\s*(?:,|\(|-|–|—|\bis)\s*(?:my|our)\s+${MODIFIERS}(${PETS})\b`), name: 1 },
   {
     as: "address",
+    when: quick(String.raw`\b(?:hi|hey|hello|dear|heya|hiya)\b`),
     pattern: latin(String.raw`(?:^|[.!?\n"“(]\s*)(?:hi|hey|hello|dear|heya|hiya)\s*,?\s+${LATIN_NAME}`),
     name: 1,
   },
   {
     as: "address",
+    when: quick(String.raw`\b(?:thanks|thank\s+you|happy\s+birthday|congrats|congratulations|love\s+you|miss\s+you|good\s+morning|good\s+night)\b`),
     pattern: latin(String.raw`\b(?:thanks|thank\s+you|happy\s+birthday|congrats|congratulations|love\s+you|miss\s+you|good\s+morning|good\s+night)\s*,?\s+${LATIN_NAME}`),
     name: 1,
   },
   {
     as: "personal",
+    when: quick(String.raw`\b(?:${DONE_WITH})\s`),
     pattern: latin(
-      String.raw`\b(?:text(?:ed|ing)?|messag(?:ed|ing)|e-?mail(?:ed|ing)|call(?:ed|ing)?|tell(?:ing)?|told|ask(?:ed|ing)?|invit(?:e|ed|ing)|remind(?:ed)?|met|meet(?:ing)?|saw|seeing|hugg?(?:ed)?|forgive|dating|marr(?:y|ied)|` +
-        String.raw`(?:talk(?:ed|ing)?|spoke|speak(?:ing)?|write|wrote|writing|repl(?:y|ied|ying)|respond(?:ed)?|apologi[sz]ed?|lunch|dinner|coffee|drinks|time|out|fight|argument|trip|walk|date|gift|present|card|note|letter|message|text|e-?mail)\s+(?:to|with|for))\s+${LATIN_NAME}`,
+      String.raw`\b(?:${DONE_WITH})\s+${LATIN_NAME}`,
     ),
     name: 1,
   },
   {
     as: "personal",
+    when: quick(String.raw`\s(?:and\s+I|and\s+me|said|says|told\s+me|asked\s+me|texted|called\s+me|thinks|wants|keeps|invited\s+me|is\s+coming|came\s+over|loves|hates)\b`),
     pattern: latin(
       String.raw`${LATIN_NAME}\s+(?:and\s+I\b|and\s+me\b|said|says|told\s+me|asked\s+me|texted|called\s+me|thinks|wants|keeps|invited\s+me|is\s+coming|came\s+over|loves|hates)`,
     ),
@@ -56,6 +69,7 @@ const LATIN_PATTERNS: Array<{ as: Sighting["as"]; pattern: RegExp; name: 1 | 2 }
   },
   {
     as: "personal",
+    when: quick(String.raw`['’]s\s`),
     pattern: latin(
       String.raw`${LATIN_NAME}['’]s\s+(?:birthday|wedding|party|mom|dad|mum|mother|father|house|place|apartment|flat|kids|son|daughter|husband|wife|boyfriend|girlfriend|partner|job|new|car|family|parents)\b`,
     ),
@@ -63,6 +77,7 @@ const LATIN_PATTERNS: Array<{ as: Sighting["as"]; pattern: RegExp; name: 1 | 2 }
   },
   {
     as: "place",
+    when: /\b(?:in|to)\s+[A-ZÀ-ÖØ-Þ]/,
     pattern: latin(
       String.raw`\b(?:in|(?:trip|flight|travel(?:l?ing|l?ed)?|fly(?:ing)?|flew|mov(?:e|ed|ing)|drive|drove|going|went|go)\s+to|(?:live[sd]?|living|born|based|stay(?:ing|ed)?)\s+in)\s+${LATIN_NAME}(?!['’])`,
     ),
@@ -70,9 +85,15 @@ const LATIN_PATTERNS: Array<{ as: Sighting["as"]; pattern: RegExp; name: 1 | 2 }
   },
 ];
 
+const FICTION_WORDS =
+  /\b(?:characters?|novels?|books?|movies?|films?|show|series|episodes?|seasons?|chapters?|story|stories|fanfic|anime|manga|games?|villains?|protagonist|heroine|fictional|plot|trilogy|saga|sitcom|comics?|marvel|disney|pixar|netflix)\b/;
+const FICTION_ELSEWHERE = /книг|роман[аеу]?(?!\p{L})|фильм|сериал|персонаж|мульт|аниме|漫画|アニメ|小説|ゲーム|キャラ|映画|ドラマ|小说|电影|电视剧|动漫|游戏|角色/iu;
+const ASCII_ONLY = /^[\x00-\x7f]*$/;
+
 // The message mentions a book, a film, a show or a game: names in it may be characters.
-export const FICTION_CONTEXT =
-  /\b(?:characters?|novels?|books?|movies?|films?|show|series|episodes?|seasons?|chapters?|story|stories|fanfic|anime|manga|games?|villains?|protagonist|heroine|fictional|plot|trilogy|saga|sitcom|comics?|marvel|disney|pixar|netflix)\b|книг|роман[аеу]?\b|фильм|сериал|персонаж|мульт|аниме|漫画|アニメ|小説|ゲーム|キャラ|映画|ドラマ|小说|电影|电视剧|动漫|游戏|角色/iu;
+export function aboutFiction(text: string): boolean {
+  return FICTION_WORDS.test(text.toLowerCase()) || (!ASCII_ONLY.test(text) && FICTION_ELSEWHERE.test(text));
+}
 
 const CYRILLIC_NAME = String.raw`(\p{Lu}[\p{Ll}\p{M}]+)`;
 const NOT_AFTER_LETTER = String.raw`(?<!\p{L})`;
@@ -142,7 +163,7 @@ const CHINESE_TITLES = "老师|先生|女士|小姐|阿姨|叔叔|医生|同学|
 const CHINESE_RELATIONS =
   "好朋友|朋友|姐姐|妹妹|哥哥|弟弟|妈妈|爸爸|同事|老板|男朋友|女朋友|男友|女友|老公|老婆|室友|同学|表姐|表妹|表哥|表弟|闺蜜|邻居|上司|领导|女儿|儿子|奶奶|爷爷|外婆|姥姥|舅舅|姑姑|师傅|同桌|对象";
 // After a one-character given name, the words that usually follow a name.
-const AFTER_NAME = "说和跟的是在也很要想给把被问告让请去来一都就还最今昨明又已会能了吗呢吧啊刚总从对不没喜觉，。！？、 ";
+const AFTER_NAME = "说和跟的是在也很要想给把被问告让请去来一都就还最今昨明又已会能了吗呢吧啊刚总从对不没喜觉下上这那每过前后正早晚，。！？、 ";
 
 const CHINESE_RELATION_NAME = new RegExp(
   String.raw`我(?:的)?(${CHINESE_RELATIONS})(?:的)?([${SURNAMES}]\p{Script=Han}{1,2}|[小阿][${GIVEN}${SURNAMES}]|老[${SURNAMES}])`,
@@ -150,6 +171,8 @@ const CHINESE_RELATION_NAME = new RegExp(
 );
 const CHINESE_MARKED = new RegExp(String.raw`([小阿])([${GIVEN}${SURNAMES}])|老([${SURNAMES}])`, "gu");
 const CHINESE_TITLED = new RegExp(String.raw`(?<![我你他她])([${SURNAMES}])(${CHINESE_TITLES})`, "gu");
+
+const CHINESE_CUE = new RegExp(`[我小阿老]|${CHINESE_TITLES}`);
 
 // A full name after a relationship word: the surname and one given character where the next
 // character usually follows a name, else two.
@@ -175,6 +198,10 @@ function japaneseWord(name: string): boolean {
   return JAPANESE_WORDS.has(name) || /^[おご]/u.test(name);
 }
 
+// Every pattern's fixed words at once: most messages hold none, and one scan says so.
+const ANY_LATIN_CUE = new RegExp([...new Set(LATIN_PATTERNS.filter(({ as }) => as !== "place").map(({ when }) => when.source))].join("|").replaceAll("\\s+I", "\\s+i"));
+const PLACE_CUE = LATIN_PATTERNS.find(({ as }) => as === "place")?.when ?? /$^/;
+
 const HAN_OR_KANA = /[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}]/u;
 const KANA = /[\p{Script=Hiragana}\p{Script=Katakana}]/u;
 const CYRILLIC_LETTER = /\p{Script=Cyrillic}/u;
@@ -182,7 +209,10 @@ const CYRILLIC_LETTER = /\p{Script=Cyrillic}/u;
 /** Every place in one message where a name, a pet or a place may stand. */
 export function sightingsIn(text: string): Sighting[] {
   const found: Sighting[] = [];
-  for (const { as, pattern, name } of LATIN_PATTERNS) {
+  const lower = text.toLowerCase();
+  const cues = ANY_LATIN_CUE.test(lower);
+  for (const { as, when, pattern, name } of cues || PLACE_CUE.test(text) ? LATIN_PATTERNS : []) {
+    if (!when.test(text)) continue;
     for (const match of text.matchAll(pattern)) {
       const word = match[name];
       if (as === "cue") found.push({ as, script: "latin", word, cue: match[name === 1 ? 2 : 1].toLowerCase() });
@@ -217,6 +247,7 @@ function eastAsianSightings(text: string): Sighting[] {
     }
     return found;
   }
+  if (!CHINESE_CUE.test(text)) return found;
   for (const [, cue, name] of text.matchAll(CHINESE_RELATION_NAME)) {
     const word = /^[小阿老]/u.test(name) ? name.slice(0, 2) : chineseFullName(name);
     if (!CHINESE_WORDS.has(word)) found.push({ as: "cue", script: "chinese", word, cue });

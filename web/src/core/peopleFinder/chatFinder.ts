@@ -5,7 +5,7 @@
 // greeting, something done with them, the English lexicon, or the English tagger.
 
 import { countMonth, monthOf, type FoundPerson, type MonthCounts } from "./foundPeople";
-import { FICTION_CONTEXT, sightingsIn, type Script, type Sighting } from "./chatCues";
+import { aboutFiction, sightingsIn, type Script, type Sighting } from "./chatCues";
 import type { EnglishNames } from "./englishNames";
 import {
   ASSISTANT_NAMES,
@@ -17,6 +17,7 @@ import {
   WEEKDAYS,
   cyrillicNominative,
   cyrillicStem,
+  isCyrillicWord,
   shownLatin,
   startsUpper,
   wordKey,
@@ -61,9 +62,8 @@ interface Candidate {
   examples: number[];
 }
 
-const WORD = /(\p{Script=Latin}[\p{Script=Latin}\p{M}]*(?:-\p{Script=Latin}[\p{Script=Latin}\p{M}]*)?)|(\p{Script=Cyrillic}[\p{Script=Cyrillic}\p{M}]*)/gu;
 const CAPITAL_WORD = /\p{Lu}[\p{Ll}\p{M}]+(?:-\p{L}[\p{Ll}\p{M}]*)?/gu;
-const SENTENCE_END = /[.!?…:;\n"“«(]/u;
+const SENTENCE_END = '.!?…:;\n"“«(';
 const SPACE = /\s/u;
 // Capitalised inside a sentence out of courtesy or faith, not because they name someone.
 const CYRILLIC_COURTESY = new Set(["вы", "вас", "вам", "вами", "ваш", "ваша", "ваше", "ваши", "вашего", "вашей", "вашему", "вашим", "бог", "бога", "богу", "господи", "интернет"].map(cyrillicStem));
@@ -72,10 +72,22 @@ const CYRILLIC_NOT_PEOPLE = new Set([...MONTHS, ...WEEKDAYS, ...CYRILLIC_PLACES,
 function sentenceStart(text: string, at: number): boolean {
   for (let i = at - 1; i >= 0; i--) {
     const char = text[i];
-    if (SPACE.test(char)) continue;
-    return SENTENCE_END.test(char);
+    if (SENTENCE_END.includes(char)) return true;
+    if (char !== " " && !SPACE.test(char)) return false;
   }
   return true;
+}
+
+const LETTER = /[\p{L}\p{M}]/u;
+
+// The word as it stands in a lower-case text, where it stands whole (a possessive 's may follow).
+function wholeWord(lower: string, word: string): string | null {
+  for (let at = lower.indexOf(word); at >= 0; at = lower.indexOf(word, at + 1)) {
+    const before = at > 0 ? lower[at - 1] : " ";
+    const after = lower[at + word.length] ?? " ";
+    if (!LETTER.test(before) && !LETTER.test(after)) return word;
+  }
+  return null;
 }
 
 function emptyEvidence(): Evidence {
@@ -133,15 +145,12 @@ export function createChatFinder(english?: EnglishNames): ChatFinder {
       return known;
     };
 
-    // Where names stand, and every capitalised word, so that a name's lower-case mentions before
-    // its first capital are counted too.
+    // Where names stand first, so that a name is counted in the messages before the one that
+    // shows it is a name.
     const eastAsian: Candidate[] = [];
+    const lowerCase: Candidate[] = [];
     texts.forEach((text, at) => {
       for (const sighting of sightingsIn(text)) note(sighting, at);
-      for (const [word] of text.matchAll(CAPITAL_WORD)) {
-        const key = wordKey(word);
-        if (!COMMON_WORDS.has(key) && !candidates.has(key)) candidate(key, /\p{Script=Cyrillic}/u.test(word) ? "cyrillic" : "latin");
-      }
     });
 
     function note(sighting: Sighting, at: number): void {
@@ -152,6 +161,7 @@ export function createChatFinder(english?: EnglishNames): ChatFinder {
       if (!eastAsianName && COMMON_WORDS.has(key)) return;
       const known = candidate(key, script);
       if (eastAsianName && !eastAsian.includes(known)) eastAsian.push(known);
+      if (script === "latin" && !startsUpper(word) && !lowerCase.includes(known)) lowerCase.push(known);
       switch (sighting.as) {
         case "cue":
           known.cue ??= sighting.cue;
@@ -174,23 +184,31 @@ export function createChatFinder(english?: EnglishNames): ChatFinder {
       }
     }
 
-    // Every mention, per message.
+    // Every mention, per message: each capitalised word, and the names the user typed in lower
+    // case wherever they stand. A name the user capitalises is counted where it is capitalised
+    // (Cyrillic names always): reading every word of every message costs more than the rest.
     texts.forEach((text, at) => {
       const month = months[at];
       const seen = new Map<Candidate, boolean>();
-      for (const match of text.matchAll(WORD)) {
+      for (const match of text.matchAll(CAPITAL_WORD)) {
         const word = match[0];
-        const known = candidates.get(wordKey(word));
-        if (!known) continue;
-        const upper = startsUpper(word);
-        // Cyrillic names are read only where they carry a capital.
-        if (known.script === "cyrillic" && !upper) continue;
-        const inside = upper && !sentenceStart(text, match.index);
+        const key = wordKey(word);
+        if (COMMON_WORDS.has(key)) continue;
+        const known = candidates.get(key) ?? candidate(key, isCyrillicWord(word) ? "cyrillic" : "latin");
+        const inside = !sentenceStart(text, match.index);
         known.forms.set(word, (known.forms.get(word) ?? 0) + 1);
         seen.set(known, (seen.get(known) ?? false) || inside);
       }
+      if (lowerCase.length > 0) {
+        const lower = text.toLowerCase();
+        for (const known of lowerCase) {
+          const form = !seen.has(known) && wholeWord(lower, known.key);
+          if (form) known.forms.set(form, (known.forms.get(form) ?? 0) + 1);
+          if (form) seen.set(known, false);
+        }
+      }
       for (const known of eastAsian) if (text.includes(known.key)) seen.set(known, true);
-      const fiction = FICTION_CONTEXT.test(text);
+      const fiction = seen.size > 0 && aboutFiction(text);
       for (const [known, inside] of seen) {
         count(known.any, month);
         if (inside || known.named.has(at)) {

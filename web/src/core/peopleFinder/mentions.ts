@@ -13,15 +13,20 @@ function folded(text: string): string {
   return text.normalize("NFKC").toLowerCase();
 }
 
+// A word as names are compared: "Maya's" is a mention of Maya.
+function nameWord(word: string): string {
+  return wordKey(word.replace(/['’]s$/u, ""));
+}
+
 function mentionTest(name: string): ((text: string) => boolean) | null {
-  const wanted = terms(name).map(wordKey);
+  const wanted = terms(name).map(nameWord);
   if (wanted.length === 0) return null;
   if (UNSPACED.test(name)) {
     const needle = folded(name).trim();
     return (text) => folded(text).includes(needle);
   }
   return (text) => {
-    const words = terms(text).map(wordKey);
+    const words = terms(text).map(nameWord);
     for (let at = 0; at + wanted.length <= words.length; at++) {
       if (wanted.every((word, i) => words[at + i] === word)) return true;
     }

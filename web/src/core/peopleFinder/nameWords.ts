@@ -17,7 +17,7 @@ export const COMMON_WORDS = words(`
   asked make makes made take takes took see saw seen know knows knew think thinks thought want
   wants wanted like likes liked love loves loved need needs needed keep keeps kept try tries tried
   feel feels felt look looks looked give gives gave let lets call calls called text texted
-  will would can could should shall may might must won't can't don't didn't isn't wasn't
+  would can could should shall might must won't can't don't didn't isn't wasn't
   to of in on at by for from with about into over after before under between through during
   without against among up down out off away back around
   man men bro bruh dude guys guy girl girls boys boy babe baby dear honey sweetie buddy mate pal
@@ -123,7 +123,9 @@ export function cyrillicStem(word: string): string {
 // How a word is compared: lower case, and Cyrillic by its stem.
 export function wordKey(word: string): string {
   const lower = word.toLowerCase();
-  return isCyrillicWord(lower) ? cyrillicStem(lower) : lower;
+  // Cyrillic and its supplement: U+0400 to U+052F.
+  const first = lower.charCodeAt(0);
+  return first >= 0x400 && first <= 0x52f ? cyrillicStem(lower) : lower;
 }
 
 const SIBILANT_BEFORE = /[жшчщц]$/;
