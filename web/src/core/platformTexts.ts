@@ -78,12 +78,12 @@ const wordings = {
   },
   // Written into the export's receipt, so it is chosen when the import runs.
   exportRetention: {
-    windows: "Only bounded user-authored text is retained in the Windows vault. The original export is never copied.",
-    linux: "Only bounded user-authored text is retained in the local vault. The original export is never copied.",
+    windows: "Only bounded user-authored text is retained in the Windows vault. The original export is never copied. For people you add, only the name you give and monthly counts of your messages that mention them are kept.",
+    linux: "Only bounded user-authored text is retained in the local vault. The original export is never copied. For people you add, only the name you give and monthly counts of your messages that mention them are kept.",
   },
   discordRetention: {
-    windows: "Only bounded text you sent is retained in the Windows vault. The original package is never copied.",
-    linux: "Only bounded text you sent is retained in the local vault. The original package is never copied.",
+    windows: "Only bounded text you sent is retained in the Windows vault. The original package is never copied. For people you add, only the name you give, monthly counts of what you sent them and a keyed stand-in for the conversation, meaningless outside your vault, are kept.",
+    linux: "Only bounded text you sent is retained in the local vault. The original package is never copied. For people you add, only the name you give, monthly counts of what you sent them and a keyed stand-in for the conversation, meaningless outside your vault, are kept.",
   },
   readinessHeading: {
     windows: "Windows release readiness",

@@ -3,6 +3,9 @@
 // save can simply keep the old object.
 
 import type { FoundPerson } from "./peopleFinder/foundPeople";
+import { mergeFindings, suggestionsWithout } from "./suggestions";
+import { workingRead } from "./workingRead";
+import { personReferences } from "./personReferences";
 
 export interface PrivacyReceipt {
   localOnly: boolean;
@@ -48,12 +51,25 @@ export interface LocalDocument {
   localOnly: boolean;
 }
 
+// "YYYY-MM" in the computer's own time zone → how many pieces of evidence that month holds.
+export type MonthCounts = Record<string, number>;
+
 export interface PersonReference {
   sourceKind: string;
   sourceId: string;
   label: string;
   evidenceCount: number;
+  // The latest months of that evidence, where it was counted by month.
+  months?: MonthCounts;
+  // The keyed pseudonym of the conversation or name the evidence was found under, so a newer
+  // import of the same source refreshes it without asking again.
+  key?: string;
+  // What a piece of evidence is: a message the user sent to the person, or one of the user's
+  // own messages that mentions them.
+  counts?: EvidenceKind;
 }
+
+export type EvidenceKind = "sent" | "mentions";
 
 export interface PersonRecord {
   id: string;
@@ -65,12 +81,42 @@ export interface PersonRecord {
   workingRead: string;
 }
 
+// A person the app found in an import and the user has not answered yet; a dismissed one keeps
+// only its source and key, so that it is never offered again.
+export interface Suggestion {
+  id: string;
+  sourceId: string;
+  sourceKind: string;
+  key: string;
+  counts: EvidenceKind;
+  dismissed: boolean;
+  name: string | null;
+  cue: string | null;
+  evidenceCount: number;
+  months: MonthCounts;
+}
+
+// What an import found of one person, under a keyed pseudonym rather than what it was found as.
+export interface Finding {
+  sourceKind: string;
+  key: string;
+  counts: EvidenceKind;
+  name: string | null;
+  cue: string | null;
+  evidenceCount: number;
+  months: MonthCounts;
+}
+
 export interface VaultSnapshot {
   schemaVersion: number;
   updatedAt: string;
   sources: SourceReceipt[];
   documents: LocalDocument[];
   people: PersonRecord[];
+  // Members older vaults do not have: the people found and not yet answered, and the key of
+  // the pseudonyms that recognise them again.
+  suggestions?: Suggestion[];
+  peopleKey?: string;
 }
 
 export interface ImportResult {
@@ -79,6 +125,9 @@ export interface ImportResult {
   warnings: string[];
   // The people the import's finder suggests, before they are keyed; never stored as they stand.
   found?: FoundPerson[];
+  // The people the import found, under pseudonyms of `peopleKey`.
+  findings?: Finding[];
+  peopleKey?: string;
 }
 
 export const SNAPSHOT_LIMITS = {
@@ -109,15 +158,11 @@ export function mergeImport(snapshot: VaultSnapshot, result: ImportResult, now: 
     updatedAt: isoTime(now),
     sources: [...snapshot.sources.filter((source) => source.id !== id), result.source],
     documents: [...snapshot.documents.filter((doc) => doc.sourceId !== id), ...result.documents],
+    ...(result.findings ? mergeFindings(snapshot, result.source, result.findings, result.peopleKey, now) : {}),
   };
 }
 
-// A stored person whose references are missing or malformed is read as having none: it then
-// survives a forget only when the user confirmed it, the same as any other unreferenced person.
-// The vault accepts person entries of any form, so even a null entry must not stop a forget.
-export function personReferences(person: PersonRecord): PersonReference[] {
-  return isObject(person) && Array.isArray(person.references) ? person.references : [];
-}
+export { personReferences } from "./personReferences";
 
 // A malformed reference names no source, so it points at nothing that a forget removes.
 function pointsAway(ref: unknown, sourceId: string, kinds: ReadonlySet<unknown>): boolean {
@@ -130,11 +175,14 @@ export function forgetSource(snapshot: VaultSnapshot, sourceId: string, now: Dat
   const forgottenKinds = new Set(
     snapshot.sources.filter((source) => source.id === sourceId).map((source) => source.kind),
   );
+  // A person who loses evidence gets a working read of what is left; one who loses none keeps
+  // the record exactly as stored, whatever its shape.
   const people = snapshot.people
-    .map((person) => ({
-      ...person,
-      references: personReferences(person).filter((ref) => pointsAway(ref, sourceId, forgottenKinds)),
-    }))
+    .map((person) => {
+      const kept = personReferences(person).filter((ref) => pointsAway(ref, sourceId, forgottenKinds));
+      if (kept.length === personReferences(person).length) return { ...person, references: kept };
+      return { ...person, references: kept, workingRead: workingRead(kept, now) };
+    })
     .filter((person) => person.references.length > 0 || person.userConfirmed === true);
   return {
     ...snapshot,
@@ -142,6 +190,7 @@ export function forgetSource(snapshot: VaultSnapshot, sourceId: string, now: Dat
     sources: snapshot.sources.filter((source) => source.id !== sourceId),
     documents: snapshot.documents.filter((doc) => doc.sourceId !== sourceId),
     people,
+    ...(snapshot.suggestions === undefined ? {} : { suggestions: suggestionsWithout(snapshot, sourceId, forgottenKinds) }),
   };
 }
 
@@ -220,3 +269,6 @@ export function sourceKindLabel(kind: unknown): string {
 export function roleLabel(role: unknown): string {
   return label(ROLE_LABELS, role);
 }
+
+// The relationships a user can choose, in the table's order.
+export const roleChoices: ReadonlyArray<{ role: string; label: string }> = Object.entries(ROLE_LABELS).map(([role, label]) => ({ role, label }));

@@ -6,12 +6,16 @@
 // records), an entry that is not an object is no record. The raw snapshot stays with the page
 // store, untouched, so that members this view never looks at are saved back as they were.
 
-import type { LocalDocument, PersonRecord, PersonReference, SourceReceipt } from "./snapshot";
+import { latestMonths } from "./monthCounts";
+import { openSuggestions } from "./suggestions";
+import type { LocalDocument, PersonRecord, PersonReference, SourceReceipt, Suggestion } from "./snapshot";
 
 export interface VaultView {
   sources: SourceReceipt[];
   documents: LocalDocument[];
   people: PersonRecord[];
+  // Only the open ones: a dismissed suggestion is never shown again.
+  suggestions: Suggestion[];
 }
 
 type Entry = Record<string, unknown>;
@@ -73,6 +77,20 @@ function restoreReference(entry: Entry): PersonReference {
     sourceId: text(entry.sourceId),
     label: text(entry.label),
     evidenceCount: count(entry.evidenceCount),
+    months: latestMonths(entry.months),
+    ...(typeof entry.key === "string" ? { key: entry.key } : {}),
+    ...(entry.counts === "sent" || entry.counts === "mentions" ? { counts: entry.counts } : {}),
+  };
+}
+
+function restoreSuggestion(suggestion: Suggestion): Suggestion {
+  return {
+    ...suggestion,
+    counts: suggestion.counts === "sent" ? "sent" : "mentions",
+    name: typeof suggestion.name === "string" ? suggestion.name : null,
+    cue: typeof suggestion.cue === "string" ? suggestion.cue : null,
+    evidenceCount: count(suggestion.evidenceCount),
+    months: latestMonths(suggestion.months),
   };
 }
 
@@ -98,5 +116,6 @@ export function restoreVault(stored: unknown): VaultView {
     sources: entries(snapshot.sources).map(restoreSource),
     documents: entries(snapshot.documents).map(restoreDocument),
     people: people.flatMap((entry, index) => restorePerson(entry, index) ?? []),
+    suggestions: openSuggestions(snapshot).map(restoreSuggestion),
   };
 }

@@ -1,6 +1,6 @@
 import { ShieldCheck, Trash2 } from "lucide-react";
 import portrait from "../assets/icon.png";
-import { groupedNumber } from "../ui/format";
+import { groupedNumber } from "../core/format";
 import { usePageActions, usePageFields } from "../store/pageContext";
 import { textsFor } from "../core/platformTexts";
 import { views } from "./views";

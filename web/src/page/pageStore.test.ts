@@ -507,7 +507,7 @@ describe("the platform's words", () => {
     await Promise.resolve();
     await store.actions.importConversationExport([exportFile(["hi"])]);
     expect(store.storedSnapshot().sources[0].privacy.retentionSummary).toBe(
-      `Only bounded user-authored text is retained in the ${vault}. The original export is never copied.`,
+      `Only bounded user-authored text is retained in the ${vault}. The original export is never copied. For people you add, only the name you give and monthly counts of your messages that mention them are kept.`,
     );
     await store.actions.confirmForgetAll();
     expect(store.getState().notice).toMatchObject({ tone: "safe", text: forgotten });

@@ -1,6 +1,6 @@
 import { ChevronRight, FolderHeart, Lock, Trash2, WifiOff } from "lucide-react";
 import { isModelReady } from "../../core/platformStatus";
-import { groupedNumber } from "../../ui/format";
+import { groupedNumber } from "../../core/format";
 import { usePageActions, usePageFields } from "../../store/pageContext";
 import { textsFor } from "../../core/platformTexts";
 

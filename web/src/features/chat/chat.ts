@@ -1,9 +1,10 @@
 // The companion's own words and the digest of local documents that goes with each message.
 // The greeting names the platform, so it lives with the other platform texts.
 
-import type { LocalDocument } from "../../core/snapshot";
+import type { LocalDocument, PersonRecord } from "../../core/snapshot";
 import { cutWhole } from "../../core/textBounds";
 import { rankByRelevance, startRelevanceIndex, type RelevanceIndexBuild } from "./relevance";
+import { peopleDigest } from "./peopleDigest";
 
 export const DIGEST_DOCUMENTS = 12;
 export const DIGEST_UNITS = 10000;
@@ -60,16 +61,23 @@ export function prepareDigest(documents: readonly LocalDocument[]): Promise<void
   return done;
 }
 
-// The documents the message is about lead; a message about none of them gets the first
-// documents in snapshot order. Cut at a whole character: half a surrogate pair is not Unicode,
-// and the back end refuses the whole message as invalid JSON.
-export function contextDigest(documents: readonly LocalDocument[], message = ""): string {
+// The people the user confirmed open the digest; then the documents the message is about lead,
+// and a message about none of them gets the first documents in snapshot order. Cut at a whole
+// character: half a surrogate pair is not Unicode, and the back end refuses the whole message
+// as invalid JSON.
+export function contextDigest(
+  documents: readonly LocalDocument[],
+  message = "",
+  people: readonly PersonRecord[] = [],
+  now = new Date(),
+): string {
   const order = message === "" ? documents.keys() : rankByRelevance(indexOf(documents).finish(), message);
   const lines: string[] = [];
+  const block = peopleDigest(people, message, now);
   for (const at of order) {
     if (lines.length === DIGEST_DOCUMENTS) break;
     const doc = documents[at];
     lines.push(`${doc.title}: ${doc.preview}`);
   }
-  return cutWhole(lines.join("\n"), DIGEST_UNITS, DIGEST_BYTES);
+  return cutWhole([...block, ...lines].join("\n"), DIGEST_UNITS, DIGEST_BYTES);
 }

@@ -67,7 +67,7 @@ export function createChatActions(kernel: Kernel): ChatActions {
       return;
     }
     try {
-      const reply = await kernel.client.runLocalPrompt(message, contextDigest(getState().vault.documents, message));
+      const reply = await kernel.client.runLocalPrompt(message, contextDigest(getState().vault.documents, message, getState().vault.people, kernel.now()));
       appendTurn("lioro", reply);
     } catch (failure) {
       appendTurn("lioro", errorText(failure));

@@ -1,10 +1,57 @@
 import { CircleUserRound, ShieldCheck, Sparkles } from "lucide-react";
-import { confidenceText, evidenceTotal, initials } from "./people";
+import { useId, useState } from "react";
+import { confidenceText, evidenceMonths, evidenceTotal, initials } from "./people";
 import { personReferences, roleLabel, sourceKindLabel, type PersonRecord } from "../../core/snapshot";
-import { groupedNumber } from "../../ui/format";
+import { usePageActions } from "../../store/pageContext";
+import { groupedNumber } from "../../core/format";
+import { RhythmChart } from "../../ui/RhythmChart";
+import { PersonFields } from "./PersonFields";
+import { cleanName } from "./personEdits";
 
-export function PersonDetail({ person, synthetic }: { person: PersonRecord; synthetic: boolean }) {
+// Rename, change the relationship, remove: the user's own corrections, each saved on its own.
+function PersonCorrections({ person }: { person: PersonRecord }) {
+  const actions = usePageActions();
+  const [name, setName] = useState(person.displayName);
+  const hintId = useId();
+  const cleaned = cleanName(name);
+  const unchanged = cleaned === person.displayName;
+  return (
+    <div className="person-corrections card-surface">
+      <PersonFields name={name} role={person.role} onName={setName} onRole={(role) => void actions.changeRole(person.id, role)} />
+      {cleaned === "" && (
+        <p id={hintId} className="field-hint">
+          A person needs a name.
+        </p>
+      )}
+      <div className="answer-actions">
+        <button
+          type="button"
+          className="secondary-card-action"
+          aria-disabled={cleaned === "" || unchanged ? "true" : undefined}
+          aria-describedby={cleaned === "" ? hintId : undefined}
+          onClick={() => {
+            if (cleaned !== "" && !unchanged) void actions.renamePerson(person.id, cleaned);
+          }}
+        >
+          Save name
+        </button>
+        <button type="button" className="secondary-card-action" onClick={() => actions.askToRemovePerson(person.id)}>
+          Remove from my people
+        </button>
+      </div>
+    </div>
+  );
+}
+
+export function PersonDetail({ person, synthetic, now }: { person: PersonRecord; synthetic: boolean; now: Date }) {
   const references = personReferences(person);
+  const months = evidenceMonths(
+    references.map((reference) => reference.months),
+    now,
+  );
+  // One chart in the words of what it counts; evidence of both kinds is shown as messages.
+  const kinds = new Set(references.filter((reference) => reference.months).map((reference) => reference.counts));
+  const chartKind = kinds.size === 1 && kinds.has("sent") ? "sent" : "mentions";
   return (
     <section className="person-detail" aria-labelledby="person-name">
       <div className="person-hero card-surface">
@@ -20,7 +67,10 @@ export function PersonDetail({ person, synthetic }: { person: PersonRecord; synt
             <span>{person.userConfirmed ? "Confirmed by you" : "Not confirmed yet"}</span>
           </div>
         </div>
+        {months.length > 0 && <RhythmChart kind={chartKind} months={months} />}
       </div>
+
+      {!synthetic && <PersonCorrections key={`${person.displayName}|${person.role}`} person={person} />}
 
       <div className="source-matrix card-surface">
         <div className="matrix-heading">

@@ -1,5 +1,6 @@
 // Who the Connections screen shows, and how a person's name and confidence are written there.
 
+import { calendarMonths, readMonths, type MonthCount } from "../../core/monthCounts";
 import { personReferences, type PersonRecord } from "../../core/snapshot";
 
 // Synthetic people for the first tour: never stored, never confirmed.
@@ -96,3 +97,14 @@ export function confidenceText(confidence: number): string {
 export function evidenceTotal(person: PersonRecord): number {
   return personReferences(person).reduce((sum, ref) => sum + (Number(ref.evidenceCount) || 0), 0);
 }
+
+// A person's or a suggestion's evidence as the months of a chart: every reference's months
+// added up, ending at the present month at the latest.
+export function evidenceMonths(monthCounts: readonly unknown[], now: Date): MonthCount[] {
+  const counts = new Map<number, number>();
+  for (const months of monthCounts) {
+    for (const { order, count } of readMonths(months)) counts.set(order, (counts.get(order) ?? 0) + count);
+  }
+  return calendarMonths(counts, now);
+}
+

@@ -1,10 +1,10 @@
 import { useMemo } from "react";
 import { Check, ChevronRight, FileArchive, FileJson, FolderHeart, FolderOpen, History, Lock } from "lucide-react";
 import type { SourceReceipt } from "../../core/snapshot";
-import { groupedNumber } from "../../ui/format";
+import { groupedNumber } from "../../core/format";
 import { usePageActions, usePageSelector } from "../../store/pageContext";
 import { useChoosers } from "./choosers";
-import { RhythmChart } from "./RhythmChart";
+import { RhythmChart } from "../../ui/RhythmChart";
 import { rhythmMonths } from "./rhythmMonths";
 import type { CatalogueEntry } from "./sourceCatalogue";
 

@@ -2,17 +2,12 @@
 // picture. Only what the importers wrote is read: a body in any other form counts for nothing,
 // since the vault keeps whatever a snapshot once held.
 
+import { calendarMonths, type MonthCount } from "../../core/monthCounts";
 import type { LocalDocument, SourceReceipt } from "../../core/snapshot";
 
-export interface MonthCount {
-  readonly year: number;
-  // 1 to 12.
-  readonly month: number;
-  readonly count: number;
-}
+export type { MonthCount };
 
-// Three years: the span both rhythm importers keep.
-export const RHYTHM_MONTH_SPAN = 36;
+
 
 const MONTH_KEY = "(-?\\d{4,6})-(0[1-9]|1[0-2])";
 const PHOTO_BODY = new RegExp(`^Month: ${MONTH_KEY}\\nSelected image count: (\\d{1,15})$`);
@@ -61,17 +56,5 @@ export function rhythmMonths(
   for (const document of documents) {
     if (document.sourceId === source.id && document.sourceKind === source.kind) read(document.body, counts);
   }
-  const present = now.getFullYear() * 12 + now.getMonth();
-  let [earliest, last] = [Infinity, -Infinity];
-  for (const order of counts.keys()) {
-    if (order <= present) [earliest, last] = [Math.min(earliest, order), Math.max(last, order)];
-  }
-  if (last === -Infinity) return [];
-  const first = Math.max(earliest, last - RHYTHM_MONTH_SPAN + 1);
-  const months: MonthCount[] = [];
-  for (let order = first; order <= last; order++) {
-    const year = Math.floor(order / 12);
-    months.push({ year, month: order - year * 12 + 1, count: counts.get(order) ?? 0 });
-  }
-  return months;
+  return calendarMonths(counts, now);
 }

@@ -20,7 +20,7 @@ export const sourceCatalogue: readonly CatalogueEntry[] = [
     Icon: MessagesSquare,
     title: "Private ChatGPT",
     promise: "Find the conversations.json export you choose and keep only bounded user-authored text.",
-    retention: "Assistant, tool, and system messages stay out of the retained vault.",
+    retention: "Assistant, tool, and system messages stay out of the retained vault. For people you add, only the name you give and monthly counts of your messages that mention them are kept.",
     action: "export",
   },
   {
@@ -28,7 +28,7 @@ export const sourceCatalogue: readonly CatalogueEntry[] = [
     Icon: MessageCircleHeart,
     title: "Discord",
     promise: "Index sent-side messages from an export after Lioro can identify your account safely.",
-    retention: "Incoming messages, attachments, links, and identifiers stay out.",
+    retention: "Incoming messages, attachments, links, and identifiers stay out. For people you add, only the name you give, monthly counts of what you sent them and a keyed stand-in for the conversation, meaningless outside your vault, are kept.",
     action: "discord",
     // An unzipped package cannot be offered: the engine hands a folder's files to the page
     // without their paths inside it, and the reader tells channels apart by those paths.

@@ -3,7 +3,8 @@
 
 import { errorText } from "../../core/client";
 import { textPlatform, textsFor } from "../../core/platformTexts";
-import { forgetSource, mergeImport, type ImportResult } from "../../core/snapshot";
+import { isPseudonymKey, newPseudonymKey } from "../../core/pseudonym";
+import { forgetSource, mergeImport, type ImportResult, type VaultSnapshot } from "../../core/snapshot";
 import type { Kernel } from "../../store/kernel";
 import { exportSuccessText, exportTexts } from "./importers/conversationExport";
 import { discordSuccessText, discordTexts } from "./importers/discordPackage";
@@ -83,6 +84,11 @@ const pickedImports: Record<
   },
 };
 
+// The vault's pseudonym key, or a new one that the import's snapshot will bring in.
+function peopleKeyOf(snapshot: VaultSnapshot): string {
+  return isPseudonymKey(snapshot.peopleKey) ? snapshot.peopleKey : newPseudonymKey();
+}
+
 export function sourcesStart(): SourcesState {
   return { sourceAwaitingForget: null, forgettingSource: false, forgetAllOpen: false, importProgress: null };
 }
@@ -129,6 +135,7 @@ export function createSourcesActions(kernel: Kernel): SourcesActions {
               : { kind: texts.kind, label: texts.reducing, fraction: null },
           ),
         textPlatform(getState().status),
+        peopleKeyOf(kernel.storedSnapshot()),
       );
       return { result, successText: texts.success(result) };
     });

@@ -19,6 +19,7 @@ function importInWorker(
   now: Date,
   onProgress: (progress: ExportProgress) => void,
   platform: TextPlatform,
+  peopleKey: string | undefined,
 ): Promise<ImportResult> {
   return new Promise((resolve, reject) => {
     let worker: Worker;
@@ -56,7 +57,7 @@ function importInWorker(
       finish();
       reject(heardFrom ? new Error(CLIENT_TEXTS.snag) : new WorkerUnavailable());
     };
-    const request: WorkerRequest = { importer, files, now: now.toISOString(), platform };
+    const request: WorkerRequest = { importer, files, now: now.toISOString(), platform, peopleKey };
     worker.postMessage(request);
   });
 }
@@ -69,13 +70,14 @@ export async function readPickedFiles(
   now: Date,
   onProgress: (progress: ExportProgress) => void,
   platform: TextPlatform = "preview",
+  peopleKey?: string,
 ): Promise<ImportResult> {
   if (typeof Worker === "function") {
     try {
-      return await importInWorker(importer, files, now, onProgress, platform);
+      return await importInWorker(importer, files, now, onProgress, platform, peopleKey);
     } catch (failure) {
       if (!(failure instanceof WorkerUnavailable)) throw failure;
     }
   }
-  return importFiles(importer, files, now, onProgress, platform);
+  return importFiles(importer, files, now, onProgress, platform, peopleKey);
 }

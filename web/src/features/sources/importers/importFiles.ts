@@ -3,6 +3,7 @@
 
 import { importDiscordFiles } from "./discordImport";
 import { importExportFiles, type ExportProgress } from "./exportImport";
+import { keyFindings } from "./keyFindings";
 import type { Importer } from "./workerProtocol";
 import type { TextPlatform } from "../../../core/platformTexts";
 import type { ImportResult } from "../../../core/snapshot";
@@ -14,12 +15,15 @@ const importBrowserHistory: typeof importDiscordFiles = async (files, now, onPro
 
 const importers = { export: importExportFiles, discord: importDiscordFiles, history: importBrowserHistory };
 
-export function importFiles(
+// The people an import finds are kept under pseudonyms of `peopleKey`, the vault's key; with
+// none, they are dropped here.
+export async function importFiles(
   importer: Importer,
   files: readonly File[],
   now: Date,
   onProgress: (progress: ExportProgress) => void,
   platform: TextPlatform,
+  peopleKey?: string,
 ): Promise<ImportResult> {
-  return importers[importer](files, now, onProgress, platform);
+  return keyFindings(await importers[importer](files, now, onProgress, platform), peopleKey);
 }

@@ -12,7 +12,7 @@ const scope = self as unknown as {
 };
 
 scope.onmessage = async (event) => {
-  const { importer, files, now, platform } = event.data;
+  const { importer, files, now, platform, peopleKey } = event.data;
   try {
     const result = await importFiles(
       importer,
@@ -20,6 +20,7 @@ scope.onmessage = async (event) => {
       new Date(now),
       (progress) => scope.postMessage({ type: "progress", progress }),
       platform,
+      peopleKey,
     );
     scope.postMessage({ type: "done", result });
     scope.close();

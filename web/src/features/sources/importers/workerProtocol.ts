@@ -10,6 +10,7 @@ export interface WorkerRequest {
   files: readonly File[];
   now: string;
   platform: TextPlatform;
+  peopleKey?: string;
 }
 
 export type WorkerReply =

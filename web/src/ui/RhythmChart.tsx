@@ -1,11 +1,14 @@
 import { useId } from "react";
-import { groupedNumber, monthName } from "../../ui/format";
-import type { MonthCount } from "./rhythmMonths";
+import { groupedNumber, monthName } from "../core/format";
+import type { MonthCount } from "../core/monthCounts";
 
 // What each rhythm counts, in the card's words.
 const counted: Readonly<Record<string, { caption: string; one: string; other: string; column: string }>> = {
   photos: { caption: "Pictures per month", one: "picture", other: "pictures", column: "Pictures" },
   browser_rhythm: { caption: "Visits per month", one: "visit", other: "visits", column: "Visits" },
+  // A person's evidence: what the user sent them, or the user's own messages that name them.
+  sent: { caption: "Messages you sent per month", one: "message you sent", other: "messages you sent", column: "Messages you sent" },
+  mentions: { caption: "Your messages that mention them, per month", one: "message", other: "messages", column: "Messages" },
 };
 
 interface RhythmChartProps {
