@@ -142,7 +142,7 @@ describe("the screens in the real app", () => {
     assert.equal(stored.ok, true);
     assert.equal(
       stored.value.sources[0].privacy.retentionSummary,
-      "Only bounded user-authored text is retained in the local vault. The original export is never copied.",
+      "Only bounded user-authored text is retained in the local vault. The original export is never copied. For people you add, only the name you give and monthly counts of your messages that mention them are kept.",
     );
     const bodies = stored.value.documents.map((document) => document.body);
     assert.equal(bodies.length, exported.messages);

@@ -8,6 +8,8 @@ export function cutOffElements() {
   for (const element of document.querySelectorAll("body *")) {
     const box = element.getBoundingClientRect();
     if (box.width === 0 || box.height === 0) continue;
+    // Text only assistive technology reads is clipped to nothing; its boxes are never drawn.
+    if (element.closest(".visually-hidden")) continue;
     if (box.left < -1 || box.right > innerWidth + 1)
       cut.push(`${element.tagName.toLowerCase()}.${element.classList.value} ${Math.round(box.left)}–${Math.round(box.right)}`);
   }

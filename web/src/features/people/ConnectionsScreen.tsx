@@ -7,7 +7,11 @@ import { PeopleList } from "./PeopleList";
 import { PersonDetail } from "./PersonDetail";
 import { PersonAnswer } from "./PersonAnswer";
 import { SuggestionCard } from "./SuggestionCard";
+import { groupedNumber } from "../../core/format";
 import "./people.css";
+
+// The best-evidenced first; the rest a press away, so the user's own people stay in sight.
+const SUGGESTIONS_SHOWN = 5;
 
 function AddSomeone({ onClose }: { onClose(): void }) {
   const actions = usePageActions();
@@ -40,10 +44,12 @@ export function ConnectionsScreen() {
   const actions = usePageActions();
   const [query, setQuery] = useState("");
   const [adding, setAdding] = useState(false);
+  const [showAll, setShowAll] = useState(false);
   const now = new Date();
   const { people, synthetic } = shownPeople(vault.people, sampleView && vault.suggestions.length === 0);
   const selected = selectedPerson(people, selectedPersonId);
   const removing = vault.people.find((person) => person.id === personAwaitingRemoval) ?? null;
+  const suggestions = [...vault.suggestions].sort((a, b) => b.evidenceCount - a.evidenceCount);
 
   return (
     <div className="connections">
@@ -56,17 +62,6 @@ export function ConnectionsScreen() {
             Add someone
           </button>
         </div>
-      )}
-      {vault.suggestions.length > 0 && (
-        <section className="suggestions" aria-labelledby="suggestions-heading">
-          <div className="suggestions-head">
-            <h2 id="suggestions-heading">Suggestions</h2>
-            <p>Found in what you imported. Lioro keeps a person only when you add them.</p>
-          </div>
-          {vault.suggestions.map((suggestion) => (
-            <SuggestionCard key={suggestion.id} suggestion={suggestion} documents={vault.documents} now={now} />
-          ))}
-        </section>
       )}
       {selected ? (
         <div className="people-layout">
@@ -93,6 +88,22 @@ export function ConnectionsScreen() {
             </button>
           </div>
         )
+      )}
+      {vault.suggestions.length > 0 && (
+        <section className="suggestions" aria-labelledby="suggestions-heading">
+          <div className="suggestions-head">
+            <h2 id="suggestions-heading">Suggestions</h2>
+            <p>Found in what you imported. Lioro keeps a person only when you add them.</p>
+          </div>
+          {(showAll ? suggestions : suggestions.slice(0, SUGGESTIONS_SHOWN)).map((suggestion) => (
+            <SuggestionCard key={suggestion.id} suggestion={suggestion} documents={vault.documents} now={now} />
+          ))}
+          {!showAll && vault.suggestions.length > SUGGESTIONS_SHOWN && (
+            <button type="button" className="secondary-card-action suggestions-more" onClick={() => setShowAll(true)}>
+              Show all {groupedNumber(vault.suggestions.length)} suggestions
+            </button>
+          )}
+        </section>
       )}
       {removing && (
         <ConfirmDialog

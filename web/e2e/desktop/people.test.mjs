@@ -1,0 +1,176 @@
+// People in the real app: an invented ChatGPT export and Discord package imported through their
+// cards, suggestions answered on Connections, a person added by name, all still there after a
+// restart, handed to the scripted model in the prompt's digest, and a forgotten source's
+// evidence and suggestions gone; the sealed vault keeps no id, username or index name.
+import assert from "node:assert/strict";
+import { copyFile, mkdtemp, readFile, rm } from "node:fs/promises";
+import os from "node:os";
+import path from "node:path";
+import { after, before, test } from "node:test";
+import { By, until } from "selenium-webdriver";
+import { driverAxeViolations } from "../support/axe.mjs";
+import { launchApp, repoRoot, startXvfb } from "../support/desktop.mjs";
+import { startFakeOllama } from "../support/fakeOllama.mjs";
+import { activate, navItem, typeAndPressEnter } from "../support/pageInput.mjs";
+import { realInput } from "../support/realInput.mjs";
+import { cutOffElementsScript } from "../support/reflow.mjs";
+
+const fixtures = path.join(repoRoot, "web/bench/fixtures/people");
+const labels = JSON.parse(await readFile(path.join(fixtures, "labels.json"), "utf8"));
+const windowSizes = [
+  { width: 1280, height: 820 },
+  { width: 1000, height: 700 },
+];
+
+let xvfb;
+let ollama;
+let root;
+let app;
+
+before(async () => {
+  xvfb = await startXvfb();
+  ollama = await startFakeOllama({ reply: "I see them." });
+  root = await mkdtemp(path.join(os.tmpdir(), "halvora-people-"));
+  for (const name of ["conversations.json", "discord-package.zip"]) await copyFile(path.join(fixtures, name), path.join(root, name));
+});
+
+after(async () => {
+  await app?.stop();
+  await ollama?.close();
+  await xvfb?.stop();
+  if (root) await rm(root, { recursive: true, force: true });
+});
+
+async function start() {
+  await app?.stop();
+  app = await launchApp({ display: xvfb.display, root });
+  await app.watchPage();
+  await app.waitForStartup();
+  return app.driver;
+}
+
+const script = (driver, body, ...args) => driver.executeScript(body, ...args);
+
+async function nav(driver, label) {
+  await activate(driver, await driver.findElement(By.xpath(navItem(label))));
+  await driver.wait(async () => (await script(driver, "return document.querySelector('.topbar h1')?.textContent")) === label, 10000);
+}
+
+async function waitFor(driver, check, what) {
+  await driver.wait(async () => Boolean(await script(driver, `return (${check})`)), 30000, `waiting for ${what}`);
+}
+
+const suggestion = (heading, evidence) =>
+  `//article[contains(@class,'suggestion-card')][.//h3[normalize-space(.)='${heading}']][.//p[starts-with(normalize-space(.),'${evidence}')]]`;
+
+async function press(driver, xpath) {
+  await activate(driver, await driver.wait(until.elementLocated(By.xpath(xpath)), 10000));
+}
+
+// A controlled field is typed into as input events carry it; a choice is made as a change event.
+async function fill(driver, scope, label, value) {
+  await script(
+    driver,
+    `const [scope, label, value] = arguments;
+     const card = document.evaluate(scope, document, null, 9, null).singleNodeValue;
+     const field = [...card.querySelectorAll("input, select")].find((one) => one.labels[0]?.textContent === label);
+     const proto = field instanceof HTMLSelectElement ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
+     Object.getOwnPropertyDescriptor(proto, "value").set.call(field, value);
+     field.dispatchEvent(new Event(field instanceof HTMLSelectElement ? "change" : "input", { bubbles: true }));`,
+    scope,
+    label,
+    value,
+  );
+}
+
+async function looksAndAxe(driver, name) {
+  const window = driver.manage().window();
+  for (const size of windowSizes) {
+    await window.setRect(size);
+    await driver.wait(async () => (await script(driver, "return innerHeight")) === size.height, 5000, "the window to resize");
+    await app.screenshot(`people-${name}-${size.width}x${size.height}`);
+    assert.deepEqual(await driverAxeViolations(driver), [], `axe on ${name} at ${size.width}x${size.height}`);
+  }
+  await window.setRect(windowSizes[0]);
+  await driver.wait(async () => (await script(driver, "return innerWidth")) === windowSizes[0].width, 5000);
+  const input = realInput(xvfb.display);
+  const [appWindow] = await input.windows("^Halvora Local$");
+  await input.focus(appWindow);
+  await input.key("ctrl+plus", "ctrl+plus", "ctrl+plus", "ctrl+plus", "ctrl+plus");
+  await driver.wait(async () => (await script(driver, "return innerWidth")) === windowSizes[0].width / 2, 5000, "200 %");
+  await app.screenshot(`people-${name}-200pct`);
+  assert.deepEqual(await driverAxeViolations(driver), [], `axe on ${name} at 200 %`);
+  assert.deepEqual(await script(driver, cutOffElementsScript), [], `nothing of ${name} is cut off at 200 %`);
+  await input.key("ctrl+0");
+}
+
+test("people found in the user's own data are kept only when the user adds them, and reach the companion", async () => {
+  let driver = await start();
+  await nav(driver, "Context");
+  await driver.findElement(By.css("input[data-chooser='export']")).sendKeys(path.join(root, "conversations.json"));
+  await waitFor(driver, `/user-authored messages came home/.test(document.querySelector(".notice.safe p")?.textContent ?? "")`, "the export");
+  await driver.findElement(By.css("input[data-chooser='discord']")).sendKeys(path.join(root, "discord-package.zip"));
+  await waitFor(driver, `/messages you sent came home/.test(document.querySelector(".notice.safe p")?.textContent ?? "")`, "the package");
+
+  await nav(driver, "Connections");
+  await waitFor(driver, `document.querySelector("#suggestions-heading")`, "the suggestions");
+  const mayaSent = suggestion("Maya", "Direct message · 18 messages you sent");
+  await driver.wait(until.elementLocated(By.xpath(mayaSent)), 10000);
+  await looksAndAxe(driver, "suggestions");
+
+  // Two suggestions confirmed, one of them named by the user, and one person added by name.
+  await fill(driver, mayaSent, "Relationship", "friend");
+  await press(driver, `${mayaSent}//button[normalize-space(.)='Add to my people']`);
+  await waitFor(driver, `document.querySelector("#person-name")?.textContent === "Maya"`, "Maya to be added");
+  const unnamed = suggestion("Someone you write to", "Direct message · 8 messages you sent");
+  await fill(driver, unnamed, "Name", "Ines");
+  await fill(driver, unnamed, "Relationship", "coworker");
+  await press(driver, `${unnamed}//button[normalize-space(.)='Add to my people']`);
+  await waitFor(driver, `document.querySelector("#person-name")?.textContent === "Ines"`, "Ines to be added");
+  await press(driver, "//button[normalize-space(.)='Add someone']");
+  await fill(driver, "//section[contains(@class,'add-someone')]", "Name", "Kofi");
+  await press(driver, "//section[contains(@class,'add-someone')]//button[normalize-space(.)='Add to my people']");
+  await waitFor(driver, `document.querySelector("#person-name")?.textContent === "Kofi"`, "Kofi to be added");
+
+  // After a restart: the same people with their counts.
+  driver = await start();
+  await nav(driver, "Connections");
+  const rows = () => script(driver, `return [...document.querySelectorAll(".person-row strong")].map((one) => one.textContent)`);
+  await waitFor(driver, `document.querySelectorAll(".person-row").length === 3`, "three people");
+  assert.deepEqual(await rows(), ["Maya", "Ines", "Kofi"]);
+  assert.equal(await script(driver, `return document.querySelector(".matrix-heading > span").textContent`), "18 bounded references");
+  await looksAndAxe(driver, "people");
+
+  // The companion is handed the confirmed people, with the comparison made; never a suggestion.
+  await nav(driver, "Lioro");
+  await typeAndPressEnter(driver, await driver.findElement(By.css("textarea")), "How is Maya doing?");
+  await driver.wait(() => ollama.requests.some((request) => request.url === "/api/generate"), 30000, "the prompt");
+  const prompt = JSON.parse(ollama.requests.find((request) => request.url === "/api/generate").body).prompt;
+  assert.match(prompt, /People you confirmed/);
+  assert.match(prompt, /- Maya \(Friend\): Discord, messages you sent: 18 \(last 3 months \d+, the 3 before \d+: (up|down|steady)\)/);
+  assert.match(prompt, /- Ines \(Coworker\): Discord, messages you sent: 8/);
+  assert.ok(!prompt.includes("Jonas"), "a suggestion never reaches the model");
+
+  // Forgetting the package takes its evidence and its suggestions; the people stay.
+  await nav(driver, "Context");
+  await press(driver, "//article[.//h3[normalize-space(.)='Discord']]//button[normalize-space(.)='Disconnect & forget']");
+  const body = await script(driver, `return document.querySelector("[role=dialog] p")?.textContent`);
+  assert.match(body, /Maya and Ines will keep no evidence after this/);
+  await press(driver, "//div[@role='dialog']//button[normalize-space(.)='Disconnect & forget']");
+  await waitFor(driver, `/were forgotten/.test(document.querySelector(".notice.safe p")?.textContent ?? "")`, "the forget");
+
+  const sealed = await app.sealedSnapshot();
+  assert.deepEqual(
+    sealed.people.map((person) => [person.displayName, person.references.map((reference) => reference.sourceKind)]),
+    [["Maya", []], ["Ines", []], ["Kofi", ["chatgpt"]]],
+  );
+  assert.ok(sealed.suggestions.every((one) => one.sourceKind !== "discord"), "the package's suggestions went with it");
+  assert.ok(sealed.suggestions.some((one) => one.sourceKind === "chatgpt"), "the export's suggestions stay");
+  const text = JSON.stringify(sealed);
+  for (const secret of labels.secrets) assert.ok(!text.includes(secret), `${secret} was sealed`);
+  assert.deepEqual(
+    (await app.watched()).filter((entry) => entry.kind === "securitypolicyviolation" || entry.kind === "console.error"),
+    [],
+    "the name finder runs under the page's content policy",
+  );
+});
