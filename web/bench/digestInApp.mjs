@@ -13,6 +13,7 @@ import { build } from "vite";
 import { launchApp, startXvfb } from "../e2e/support/desktop.mjs";
 
 const DOCUMENTS = 5000;
+const PEOPLE = 1000;
 const ROUNDS = Number(process.env.HALVORA_BENCH_ROUNDS ?? 3);
 const here = path.dirname(new URL(import.meta.url).pathname);
 
@@ -44,7 +45,7 @@ async function pageBundle() {
 const MEASURE = `
   const [documentCount, messages, rounds] = arguments;
   const done = arguments[arguments.length - 1];
-  const { contextDigest, digestDocuments, idleFrameGap, indexDigests, preparedDigest } = window.halvoraDigestBench;
+  const { contextDigest, digestDocuments, digestPeople, idleFrameGap, indexDigests, preparedDigest } = window.halvoraDigestBench;
   const documents = digestDocuments(documentCount);
   const units = documents.reduce((sum, d) => sum + d.title.length + d.body.length, 0);
   const time = (work) => { const start = performance.now(); work(); return performance.now() - start; };
@@ -55,6 +56,9 @@ const MEASURE = `
   const laterMs = [];
   const preparedMs = [];
   const builds = [];
+  const withPeopleMs = [];
+  const people = digestPeople(${PEOPLE});
+  const now = new Date(2026, 11, 17);
   for (let r = 0; r < rounds; r++) {
     // A new list, as a changed snapshot hands the chat: the first message meets no index.
     const snapshot = documents.slice();
@@ -64,8 +68,10 @@ const MEASURE = `
     const prepared = documents.slice();
     builds.push(await preparedDigest(prepared));
     preparedMs.push(time(() => contextDigest(prepared, messages[r % messages.length])));
+    // The same later messages with the people the user confirmed opening the digest.
+    for (const message of messages) withPeopleMs.push(time(() => { for (let i = 0; i < 10; i++) contextDigest(snapshot, message, people, now); }) / 10);
   }
-  done({ units, idleFrameGapMs: await idleFrameGap(), todayMs, firstMs, laterMs, preparedMs, builds, ...indexDigests(documents) });`;
+  done({ units, idleFrameGapMs: await idleFrameGap(), todayMs, firstMs, laterMs, preparedMs, withPeopleMs, builds, ...indexDigests(documents) });`;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => (value < 1 ? `${(value * 1000).toFixed(1)} µs` : `${value.toFixed(1)} ms`);
@@ -88,6 +94,8 @@ try {
     console.log(`digest    first message, sent at once (builds the index)      ${ms(first).padStart(10)}   (${ROUNDS} rounds: ${run.firstMs.map(ms).join(", ")})`);
     console.log(`digest    first message, index built in spare moments before  ${ms(prepared).padStart(10)}   (the page's clock steps by 1 ms)`);
     console.log(`digest    each later message (ranking only)                    ${ms(later).padStart(10)}   (${run.laterMs.length} messages)`);
+    const withPeople = median(run.withPeopleMs);
+    console.log(`digest    each later message, ${PEOPLE} people confirmed         ${ms(withPeople).padStart(10)}   (${run.withPeopleMs.length} messages; aim ≤ 2 ms; the people cost ${ms(withPeople - later)} of it)`);
     console.log(`÷ today's digest: first message at once ${(first / today).toFixed(0)}×, after the spare-moment index ${(prepared / today).toFixed(0)}×, later ${(later / today).toFixed(0)}×`);
     console.log(`  of the first message at once: index ${ms(run.indexMs)}, ranking ${ms(run.rankMs)}; ${run.terms} distinct terms`);
     console.log(`  spare-moment index: whole after ${ms(median(run.builds.map((b) => b.buildMs)))}, longest gap between painted frames meanwhile ${ms(median(run.builds.map((b) => b.longestFrameGapMs)))}   (aim ≤ 100 ms; idle page, 2 s: ${ms(run.idleFrameGapMs)})`);

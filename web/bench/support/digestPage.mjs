@@ -4,6 +4,28 @@ import { contextDigest, prepareDigest } from "../../src/features/chat/chat";
 import { rankByRelevance, startRelevanceIndex } from "../../src/features/chat/relevance";
 import { digestDocuments } from "./digestDocuments.mjs";
 
+// Confirmed people as the Connections screen keeps them: a name in one of several scripts, a
+// relationship, and three years of monthly counts from a direct message and the user's words.
+function digestPeople(count) {
+  const names = ["Maya", "Théo", "Наташа", "王芳", "ユキ", "Kofi", "Amara", "Sofia"];
+  return Array.from({ length: count }, (_, i) => {
+    const months = {};
+    for (let m = 0; m < 36; m++) months[`${2024 + Math.floor(m / 12)}-${String((m % 12) + 1).padStart(2, "0")}`] = (i * 7 + m * 13) % 50;
+    return {
+      id: `person-${i}`,
+      displayName: `${names[i % names.length]} ${i}`,
+      role: ["friend", "family", "coworker", "review"][i % 4],
+      confidence: 1,
+      userConfirmed: true,
+      references: [
+        { sourceKind: "discord", sourceId: "local-discord", label: "Direct message", evidenceCount: 900 + i, months, counts: "sent" },
+        { sourceKind: "chatgpt", sourceId: "local-chatgpt", label: "Your own words", evidenceCount: 20 + (i % 30), months, counts: "mentions" },
+      ],
+      workingRead: "",
+    };
+  });
+}
+
 // The two halves of a first message apart: building the index, then one ranking with it.
 function indexDigests(documents) {
   let start = performance.now();
@@ -43,4 +65,4 @@ async function preparedDigest(documents) {
   return { buildMs: ms, longestFrameGapMs: gap };
 }
 
-window.halvoraDigestBench = { contextDigest, digestDocuments, idleFrameGap, indexDigests, preparedDigest };
+window.halvoraDigestBench = { contextDigest, digestDocuments, digestPeople, idleFrameGap, indexDigests, preparedDigest };

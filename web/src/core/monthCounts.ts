@@ -14,12 +14,31 @@ export interface MonthCount {
   readonly count: number;
 }
 
-const MONTH_KEY = /^(-?\d{4,6})-(0[1-9]|1[0-2])$/;
+function digitAt(text: string, at: number): number {
+  const digit = text.charCodeAt(at) - 0x30;
+  return digit >= 0 && digit <= 9 ? digit : -1;
+}
 
-// The month's place in time (year × 12 + month − 1), or null for a key of any other form.
+// The month's place in time (year × 12 + month − 1) of a key "YYYY-MM" (a year of 4 to 6
+// digits, a minus before it for years before 0), or null for a key of any other form. Read by
+// its characters: the page reads thousands of keys a message, and a regular expression costs
+// a microsecond a key in the app's engine.
 export function monthOrder(key: string): number | null {
-  const found = MONTH_KEY.exec(key);
-  return found ? Number(found[1]) * 12 + Number(found[2]) - 1 : null;
+  const dash = key.length - 3;
+  const negative = key.charCodeAt(0) === 0x2d;
+  const digits = dash - (negative ? 1 : 0);
+  if (digits < 4 || digits > 6 || key.charCodeAt(dash) !== 0x2d) return null;
+  const tens = digitAt(key, dash + 1);
+  const ones = digitAt(key, dash + 2);
+  const month = tens * 10 + ones;
+  if (tens < 0 || ones < 0 || month < 1 || month > 12) return null;
+  let year = 0;
+  for (let at = negative ? 1 : 0; at < dash; at++) {
+    const digit = digitAt(key, at);
+    if (digit < 0) return null;
+    year = year * 10 + digit;
+  }
+  return (negative ? -year : year) * 12 + month - 1;
 }
 
 export function presentMonth(now: Date): number {

@@ -18,20 +18,51 @@ function nameWord(word: string): string {
   return wordKey(word.replace(/['’]s$/u, ""));
 }
 
-function mentionTest(name: string): ((text: string) => boolean) | null {
+// A text as names are looked for in it: its words, and its folded whole for the unspaced
+// scripts.
+interface ReadText {
+  words: string[];
+  folded: string;
+}
+
+function readText(text: string): ReadText {
+  return { words: terms(text).map(nameWord), folded: folded(text) };
+}
+
+function mentionTest(name: string): ((text: ReadText) => boolean) | null {
   const wanted = terms(name).map(nameWord);
   if (wanted.length === 0) return null;
   if (UNSPACED.test(name)) {
     const needle = folded(name).trim();
-    return (text) => folded(text).includes(needle);
+    return (text) => text.folded.includes(needle);
   }
-  return (text) => {
-    const words = terms(text).map(nameWord);
+  const [first] = wanted;
+  return ({ words }) => {
     for (let at = 0; at + wanted.length <= words.length; at++) {
-      if (wanted.every((word, i) => words[at + i] === word)) return true;
+      if (words[at] === first && wanted.every((word, i) => words[at + i] === word)) return true;
     }
     return false;
   };
+}
+
+// A name's test is made once: the digest asks for a thousand people's names every message.
+const tests = new Map<string, ((text: ReadText) => boolean) | null>();
+const TESTS_KEPT = 4096;
+
+function cachedTest(name: string): ((text: ReadText) => boolean) | null {
+  let test = tests.get(name);
+  if (test === undefined) {
+    if (tests.size >= TESTS_KEPT) tests.clear();
+    test = mentionTest(name);
+    tests.set(name, test);
+  }
+  return test;
+}
+
+// Whether one text mentions each of many names: the text's words are found once, not once a name.
+export function namesIn(text: string): (name: string) => boolean {
+  const read = readText(text);
+  return (name) => cachedTest(name)?.(read) ?? false;
 }
 
 export function mentionsOf(name: string, texts: readonly { text: string; time: string | null }[]): { messages: number; months: MonthCounts } {
@@ -40,7 +71,7 @@ export function mentionsOf(name: string, texts: readonly { text: string; time: s
   let messages = 0;
   if (!mentions) return { messages, months };
   for (const { text, time } of texts) {
-    if (!mentions(text)) continue;
+    if (!mentions(readText(text))) continue;
     messages++;
     countMonth(months, monthOf(time));
   }

@@ -2,21 +2,42 @@
 // what the vault counts of them, with the comparison already made, since a small local model
 // does arithmetic badly. Suggestions never reach it: only people the user confirmed.
 
-import { presentMonth, readMonths, trend } from "../../core/monthCounts";
+import { presentMonth, trend } from "../../core/monthCounts";
 import { personReferences, roleLabel, sourceKindLabel, type PersonRecord, type PersonReference } from "../../core/snapshot";
 import { cutWhole } from "../../core/textBounds";
-import { mentionsOf } from "../../core/peopleFinder/mentions";
+import { namesIn } from "../../core/peopleFinder/mentions";
 
 export const DIGEST_PEOPLE = 8;
 const LINE_UNITS = 600;
 
 export const peopleDigestHead = "People you confirmed (counts of what you sent and wrote, not of time together):";
 
-function latestEvidence(person: PersonRecord, now: Date): number {
-  const present = presentMonth(now);
+// The people come restored from the vault, their months in time order and their keys in the
+// one form: the latest month not after the present is found from the end, in a step or two,
+// where reading all of a thousand people's three years took tens of milliseconds a message.
+// The restored months stay the same objects until the vault changes, so each is read once.
+const latestOfMonths = new WeakMap<object, { present: number; latest: number }>();
+
+function latestMonth(months: Record<string, number>, present: number): number {
+  const known = latestOfMonths.get(months);
+  if (known?.present === present) return known.latest;
+  let latest = -Infinity;
+  const keys = Object.keys(months);
+  for (let at = keys.length - 1; at >= 0; at--) {
+    const key = keys[at];
+    const order = Number(key.slice(0, -3)) * 12 + Number(key.slice(-2)) - 1;
+    if (order > present || !(months[key] > 0)) continue;
+    latest = order;
+    break;
+  }
+  latestOfMonths.set(months, { present, latest });
+  return latest;
+}
+
+function latestEvidence(person: PersonRecord, present: number): number {
   let latest = -Infinity;
   for (const reference of personReferences(person)) {
-    for (const { order } of readMonths(reference.months)) if (order <= present && order > latest) latest = order;
+    if (reference.months) latest = Math.max(latest, latestMonth(reference.months, present));
   }
   return latest;
 }
@@ -24,7 +45,7 @@ function latestEvidence(person: PersonRecord, now: Date): number {
 function referenceLine(reference: PersonReference, now: Date): string {
   const what = reference.counts === "sent" ? "messages you sent" : "your messages that mention them";
   const counted = `${sourceKindLabel(reference.sourceKind) || "Other"}, ${what}: ${reference.evidenceCount}`;
-  if (readMonths(reference.months).length === 0) return counted;
+  if (Object.keys(reference.months ?? {}).length === 0) return counted;
   const { last, before, direction } = trend(reference.months, now);
   return `${counted} (last 3 months ${last}, the 3 before ${before}: ${direction})`;
 }
@@ -37,14 +58,32 @@ function personLine(person: PersonRecord, now: Date): string {
   return cutWhole(`- ${head}: ${evidence}`, LINE_UNITS);
 }
 
-// At most eight: those the message names first, then those with the most recent evidence.
+interface Ranked {
+  person: PersonRecord;
+  named: boolean;
+  latest: number;
+  at: number;
+}
+
+function before(a: Ranked, b: Ranked): boolean {
+  return a.named !== b.named ? a.named : a.latest !== b.latest ? a.latest > b.latest : a.at < b.at;
+}
+
+// At most eight: those the message names first, then those with the most recent evidence. One
+// pass keeps the best eight in order, where sorting a thousand people cost more than the rest.
 export function peopleDigest(people: readonly PersonRecord[], message: string, now: Date): string[] {
-  const confirmed = people.filter((person) => person.userConfirmed === true && typeof person.displayName === "string" && person.displayName.trim() !== "");
-  if (confirmed.length === 0) return [];
-  const asked = [{ text: message, time: null }];
-  const ranked = confirmed
-    .map((person, at) => ({ person, at, named: message !== "" && mentionsOf(person.displayName, asked).messages > 0, latest: latestEvidence(person, now) }))
-    .sort((a, b) => Number(b.named) - Number(a.named) || b.latest - a.latest || a.at - b.at)
-    .slice(0, DIGEST_PEOPLE);
-  return [peopleDigestHead, ...ranked.map(({ person }) => personLine(person, now))];
+  const named = message === "" ? () => false : namesIn(message);
+  const present = presentMonth(now);
+  const best: Ranked[] = [];
+  people.forEach((person, at) => {
+    if (person.userConfirmed !== true || typeof person.displayName !== "string" || person.displayName.trim() === "") return;
+    const one = { person, at, named: named(person.displayName), latest: latestEvidence(person, present) };
+    if (best.length === DIGEST_PEOPLE && !before(one, best[DIGEST_PEOPLE - 1])) return;
+    let place = best.length;
+    while (place > 0 && before(one, best[place - 1])) place--;
+    best.splice(place, 0, one);
+    if (best.length > DIGEST_PEOPLE) best.pop();
+  });
+  if (best.length === 0) return [];
+  return [peopleDigestHead, ...best.map(({ person }) => personLine(person, now))];
 }
