@@ -11,17 +11,20 @@ const BLOCK_QUOTE = /^ {0,3}>>> /;
 // (IBANs), numbers written in groups (phone and card numbers), long digit runs (ids).
 // What may stand before a link or an address is named, rather than asked of a word boundary:
 // Discord's italic and underline marks are word characters, and "_https://…_" is still a link.
-// Every open-ended run starts only where such a run may start, so a long message without spaces
-// costs time in step with its length, not its square.
+// That character is matched and put back ($1), not looked behind for: the app's engine runs a
+// pattern with a lookbehind several times slower. Every open-ended run starts only where such
+// a run may start, so a long message without spaces costs time in step with its length, not
+// its square.
 const MASKED_LINK = /\[([^\]\n]{0,256})\]\(\s*<?[a-z][a-z0-9+.-]{0,31}:[^)\s]*>?\s*\)/gi;
-const LINK = /<?(?<![a-z])(?:[a-z][a-z0-9+.-]{0,31}:\/\/|www\.|(?:discord(?:app)?\.com\/invite|discord\.gg)\/)[^\s>]*>?/gi;
+const LINK = /(^|[^a-z])<?(?:[a-z][a-z0-9+.-]{0,31}:\/\/|www\.|(?:discord(?:app)?\.com\/invite|discord\.gg)\/)[^\s>]*>?/gi;
 const ID_MARKUP = /<(?:@[!&]?|#|\/[^<>:\n]{1,100}:|t:-?)\d+(?::[a-zA-Z])?>/g;
 const CUSTOM_EMOJI = /<a?(:[A-Za-z0-9_~]{1,64}:)\d+>/g;
 // "@alice@example.com" is a mention of an address: the "@" before it does not make it a word.
-const EMAIL = /(?<![^\s@<>()[\]])[^\s@<>()[\]]+@[^\s@<>()[\]]+\.[^\s@<>()[\]]+/g;
-const IBAN = /(?<![a-z0-9])[a-z]{2}\d{2}(?: ?[a-z0-9]{4}){2,7}(?: ?[a-z0-9]{1,3})?(?![a-z0-9])/gi;
-const DIGIT_GROUPS = /(?<![\w+])\+?\(?\d{1,8}\)?(?:[ .-]{1,2}\(?\d{1,8}\)?){1,7}/g;
+const EMAIL = /(^|[\s@<>()[\]])[^\s@<>()[\]]+@[^\s@<>()[\]]+\.[^\s@<>()[\]]+/g;
+const IBAN = /(^|[^a-z0-9])([a-z]{2}\d{2}(?: ?[a-z0-9]{4}){2,7}(?: ?[a-z0-9]{1,3})?)(?![a-z0-9])/gi;
+const DIGIT_GROUPS = /(^|[^\w+])(\+?\(?\d{1,8}\)?(?:[ .-]{1,2}\(?\d{1,8}\)?){1,7})/g;
 const LONG_DIGITS = /\d{6,}/g;
+const ANY_DIGIT = /\d/;
 
 // Fewer digits than the shortest phone number are a count, a score or a price.
 const GROUPED_NUMBER_DIGITS = 7;
@@ -37,8 +40,18 @@ function digitCount(text: string): number {
   return count;
 }
 
-function withoutGroupedNumber(found: string): string {
-  return digitCount(found) < GROUPED_NUMBER_DIGITS || DATE.test(found) ? found : " ";
+function withoutGroupedNumber(whole: string, before: string, found: string): string {
+  return digitCount(found) < GROUPED_NUMBER_DIGITS || DATE.test(found) ? whole : `${before} `;
+}
+
+function withoutIban(whole: string, before: string, found: string): string {
+  return isIban(found) ? `${before} ` : whole;
+}
+
+// The three rules for numbers, only where there is a digit left to find.
+function withoutNumbers(text: string): string {
+  if (!ANY_DIGIT.test(text)) return text;
+  return text.replace(IBAN, withoutIban).replace(DIGIT_GROUPS, withoutGroupedNumber).replace(LONG_DIGITS, " ");
 }
 
 // An IBAN carries its own check: moved in front of its country, its letters as numbers 10 to 35,
@@ -62,16 +75,15 @@ export function cleanDiscordText(contents: unknown): string {
     if (BLOCK_QUOTE.test(line)) break;
     if (!QUOTED_LINE.test(line)) kept.push(line);
   }
-  return kept
-    .join("\n")
-    .replace(MASKED_LINK, "$1")
-    .replace(LINK, " ")
-    .replace(ID_MARKUP, " ")
-    .replace(CUSTOM_EMOJI, "$1")
-    .replace(EMAIL, " ")
-    .replace(IBAN, (found) => (isIban(found) ? " " : found))
-    .replace(DIGIT_GROUPS, withoutGroupedNumber)
-    .replace(LONG_DIGITS, " ");
+  return withoutNumbers(
+    kept
+      .join("\n")
+      .replace(MASKED_LINK, "$1")
+      .replace(LINK, "$1 ")
+      .replace(ID_MARKUP, " ")
+      .replace(CUSTOM_EMOJI, "$1")
+      .replace(EMAIL, "$1 "),
+  );
 }
 
 // "2022-09-09 00:14:25" (JSON, UTC without saying so) or "2020-08-25 22:54:05.726000+00:00"
