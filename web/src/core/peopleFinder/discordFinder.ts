@@ -15,11 +15,16 @@ export interface DiscordFinder {
 
 const ADDRESSINGS = 3;
 const NAME = String.raw`(\p{L}[\p{L}\p{M}]*)(?![\p{L}\p{M}'’])`;
+// The character before a greeting is matched rather than looked behind for: the app's engine
+// runs a pattern with a lookbehind several times slower, and this one reads every message.
 const GREETED = new RegExp(
-  String.raw`(?<![\p{L}])(?:hey|heya|hi|hiya|hello|yo|thanks|thank\s+you|thx|ty|night|good\s+night|morning|good\s+morning|bye|love\s+you|miss\s+you|happy\s+birthday|congrats|sorry)\s*,?\s+${NAME}`,
+  String.raw`(?:^|[^\p{L}])(?:hey|heya|hi|hiya|hello|yo|thanks|thank\s+you|thx|ty|night|good\s+night|morning|good\s+morning|bye|love\s+you|miss\s+you|happy\s+birthday|congrats|sorry)\s*,?\s+${NAME}`,
   "giu",
 );
 const LINE_OPENING = new RegExp(String.raw`(?:^|\n)\s*${NAME}\s*,`, "gu");
+// Most messages greet no one: a plain pattern over the greeting words, which the app's engine
+// runs far faster than one over every letter of Unicode, says whether to look closer.
+const MAY_GREET = /(?:hey|hi|hello|yo|than|thx|ty|night|morning|bye|love|miss|birthday|congrats|sorry)/i;
 
 interface Conversation {
   messages: number;
@@ -44,7 +49,8 @@ export function createDiscordFinder(): DiscordFinder {
       known.messages++;
       countMonth(known.months, monthOf(time));
       const names = new Map<string, string>();
-      for (const pattern of [GREETED, LINE_OPENING]) {
+      const patterns = [...(MAY_GREET.test(text) ? [GREETED] : []), ...(text.includes(",") ? [LINE_OPENING] : [])];
+      for (const pattern of patterns) {
         for (const [, word] of text.matchAll(pattern)) {
           const key = addressedName(word);
           if (key && !names.has(key)) names.set(key, word);
