@@ -12,15 +12,10 @@ import { driverAxeViolations } from "../support/axe.mjs";
 import { launchApp, repoRoot, startXvfb } from "../support/desktop.mjs";
 import { startFakeOllama } from "../support/fakeOllama.mjs";
 import { activate, navItem, typeAndPressEnter } from "../support/pageInput.mjs";
-import { realInput } from "../support/realInput.mjs";
-import { cutOffElementsScript } from "../support/reflow.mjs";
+import { inEachLook } from "../support/looks.mjs";
 
 const fixtures = path.join(repoRoot, "web/bench/fixtures/people");
 const labels = JSON.parse(await readFile(path.join(fixtures, "labels.json"), "utf8"));
-const windowSizes = [
-  { width: 1280, height: 820 },
-  { width: 1000, height: 700 },
-];
 
 let xvfb;
 let ollama;
@@ -84,24 +79,10 @@ async function fill(driver, scope, label, value) {
 }
 
 async function looksAndAxe(driver, name) {
-  const window = driver.manage().window();
-  for (const size of windowSizes) {
-    await window.setRect(size);
-    await driver.wait(async () => (await script(driver, "return innerHeight")) === size.height, 5000, "the window to resize");
-    await app.screenshot(`people-${name}-${size.width}x${size.height}`);
-    assert.deepEqual(await driverAxeViolations(driver), [], `axe on ${name} at ${size.width}x${size.height}`);
-  }
-  await window.setRect(windowSizes[0]);
-  await driver.wait(async () => (await script(driver, "return innerWidth")) === windowSizes[0].width, 5000);
-  const input = realInput(xvfb.display);
-  const [appWindow] = await input.windows("^Halvora Local$");
-  await input.focus(appWindow);
-  await input.key("ctrl+plus", "ctrl+plus", "ctrl+plus", "ctrl+plus", "ctrl+plus");
-  await driver.wait(async () => (await script(driver, "return innerWidth")) === windowSizes[0].width / 2, 5000, "200 %");
-  await app.screenshot(`people-${name}-200pct`);
-  assert.deepEqual(await driverAxeViolations(driver), [], `axe on ${name} at 200 %`);
-  assert.deepEqual(await script(driver, cutOffElementsScript), [], `nothing of ${name} is cut off at 200 %`);
-  await input.key("ctrl+0");
+  await inEachLook(driver, xvfb.display, async (look) => {
+    await app.screenshot(`people-${name}-${look}`);
+    assert.deepEqual(await driverAxeViolations(driver), [], `axe on ${name} at ${look}`);
+  });
 }
 
 test("people found in the user's own data are kept only when the user adds them, and reach the companion", async () => {

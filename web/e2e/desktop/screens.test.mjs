@@ -12,8 +12,7 @@ import { driverAxeViolations } from "../support/axe.mjs";
 import { startFakeOllama } from "../support/fakeOllama.mjs";
 import { onePixelPng } from "../support/onePixelPng.mjs";
 import { activate, navItem, typeAndPressEnter } from "../support/pageInput.mjs";
-import { realInput } from "../support/realInput.mjs";
-import { cutOffElementsScript } from "../support/reflow.mjs";
+import { inEachLook } from "../support/looks.mjs";
 import { smallExport } from "../support/smallExport.mjs";
 
 const vaultName = "lioro-local-vault.v1.dpapi";
@@ -37,10 +36,6 @@ const sharedExport = {
 const pictureMonths = { "2024-11": 1, "2025-01": 3, "2025-02": 2, "2025-06": 5, "2025-07": 4, "2026-03": 6, "2026-08": 3, "2026-11": 2 };
 // Real browsers' history files for the Web rhythm card: five visits each, in December 2026.
 const historyFiles = ["History", "places.sqlite"].map((name) => path.resolve(repoRoot, "../shared/fixtures/browser-history", name));
-const windowSizes = [
-  { width: 1280, height: 820 },
-  { width: 1000, height: 700 },
-];
 
 // Another suite on this machine may hold the fixed Ollama port for a moment.
 async function startOllamaWhenFree(options) {
@@ -305,24 +300,7 @@ describe("the screens in the real app", () => {
       assert.deepEqual(await driverAxeViolations(driver), [], `axe at ${name}`);
     };
 
-    const window = driver.manage().window();
-    for (const size of windowSizes) {
-      await window.setRect(size);
-      await driver.wait(async () => (await driver.executeScript("return innerHeight")) === size.height, 5000, "the window to resize");
-      await showCards(`${size.width}x${size.height}`);
-    }
-
-    // Ctrl and plus, pressed through the X server as a person presses them, five steps to 200 %.
-    await window.setRect(windowSizes[0]);
-    await driver.wait(async () => (await driver.executeScript("return innerWidth")) === windowSizes[0].width, 5000);
-    const input = realInput(xvfb.display);
-    const [appWindow] = await input.windows("^Halvora Local$");
-    await input.focus(appWindow);
-    await input.key("ctrl+plus", "ctrl+plus", "ctrl+plus", "ctrl+plus", "ctrl+plus");
-    await driver.wait(async () => (await driver.executeScript("return innerWidth")) === windowSizes[0].width / 2, 5000, "200 %");
-    await showCards("200pct");
-    assert.deepEqual(await driver.executeScript(cutOffElementsScript), [], "nothing is cut off at 200 %");
-    await input.key("ctrl+0");
+    await inEachLook(driver, xvfb.display, showCards);
     assert.deepEqual(await problems(), []);
   });
 });
