@@ -96,7 +96,8 @@ Outcome run_synchronous(const CommandTable& commands, std::string_view command,
         }
         return from_status(commands.save_vault(app, snapshot));
     }
-    return from_status(commands.forget_vault(app));
+    auto forgotten = commands.forget_vault(app);
+    return forgotten ? succeeded(std::move(forgotten).value()) : failed(forgotten.message());
 }
 
 // The whole life of one run_local_prompt call, on its own thread.
@@ -118,7 +119,8 @@ Outcome run_prompt_task(const CommandTable::RunLocalPrompt& operation, std::stri
 }
 
 void start_prompt_task(const CommandTable::RunLocalPrompt& operation, std::string args_json,
-                       const AppHandle& app, std::shared_ptr<Responder> responder) {
+                       const AppHandle& app, std::shared_ptr<Responder> responder,
+                       const TaskStarter& start_task) {
     auto task = [operation, args = std::move(args_json), app, responder]() {
         std::optional<Outcome> outcome;
         try {
@@ -129,7 +131,7 @@ void start_prompt_task(const CommandTable::RunLocalPrompt& operation, std::strin
         answer(*responder, std::move(*outcome));
     };
     try {
-        std::thread(std::move(task)).detach();
+        start_task(std::move(task));
     } catch (const std::system_error&) {
         // No thread to run it on: the task never started, which the page hears the same way.
         responder->reject(std::string(task_stopped));
@@ -152,13 +154,18 @@ std::string command_not_found_message(std::string_view name) {
     return sentence(name, " not found");
 }
 
-Dispatcher::Dispatcher(CommandTable commands) : commands_(std::move(commands)) {}
+TaskStarter detached_threads() {
+    return [](std::function<void()> task) { std::thread(std::move(task)).detach(); };
+}
+
+Dispatcher::Dispatcher(CommandTable commands, TaskStarter start_task)
+    : commands_(std::move(commands)), start_task_(std::move(start_task)) {}
 
 bool Dispatcher::dispatch(std::string_view command, std::string_view args_json,
                           const AppHandle& app, std::shared_ptr<Responder> responder) const {
     if (command == run_local_prompt_name) {
         start_prompt_task(commands_.run_local_prompt, std::string(args_json), app,
-                          std::move(responder));
+                          std::move(responder), start_task_);
         return true;
     }
     if (command != platform_status_name && command != load_vault_name &&

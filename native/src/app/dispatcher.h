@@ -28,7 +28,7 @@ struct CommandTable {
     std::function<Result<json::Value>(const AppHandle&)> platform_status;
     std::function<Result<std::string>(const AppHandle&)> load_vault;  // JSON text
     std::function<Status(const AppHandle&, simdjson::dom::element)> save_vault;
-    std::function<Status(const AppHandle&)> forget_vault;
+    std::function<Result<std::string>(const AppHandle&)> forget_vault;  // JSON text
     using RunLocalPrompt =
         std::function<Result<std::string>(const AppHandle&, std::string, std::string)>;
     RunLocalPrompt run_local_prompt;  // blocking; always called on a worker thread
@@ -40,9 +40,15 @@ struct CommandTable {
 // "Command <name> not found": the answer for a call the dispatcher did not take.
 std::string command_not_found_message(std::string_view name);
 
+// Starts run_local_prompt's work on a thread. By default the thread is detached: the window
+// goes on and nothing waits for it. A caller that ends once answered (halvora-invoke) keeps the
+// thread and joins it, so that nothing of the call is still running when the process exits.
+using TaskStarter = std::function<void(std::function<void()>)>;
+TaskStarter detached_threads();
+
 class Dispatcher {
 public:
-    explicit Dispatcher(CommandTable commands = CommandTable::real());
+    explicit Dispatcher(CommandTable commands = CommandTable::real(), TaskStarter start_task = detached_threads());
 
     // False when the name is none of the five (compared byte for byte); the caller then rejects
     // with command_not_found_message. True once the call is taken: the responder will be
@@ -53,6 +59,7 @@ public:
 
 private:
     CommandTable commands_;
+    TaskStarter start_task_;
 };
 
 }  // namespace halvora

@@ -2,22 +2,22 @@
 // window, without a window. The result's JSON goes to standard output (exit 0), a command error
 // to standard error (exit 1), wrong usage to standard error (exit 2). "-" reads the arguments
 // from standard input, for a snapshot too large for a command line. Two options beside the
-// commands carry the vault's key to another computer in a file (vault/key_transfer.h). It never
+// commands carry the vault's key to another computer in a file (app/key_options.h). It never
 // shows the login keyring's unlock prompt (lib/app_handle.h): a locked keyring is answered with
 // its sentence at once.
 #include <cstdio>
-#include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/dispatcher.h"
+#include "app/key_options.h"
 #include "invoke/console.h"
 #include "lib/app_handle.h"
-#include "vault/file_system.h"
-#include "vault/key_transfer.h"
 
 namespace {
 
@@ -78,25 +78,14 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    if (args[0] == "--export-vault-key" || args[0] == "--import-vault-key") {
+    if (halvora::is_key_option(args[0])) {
         if (args.size() != 2) {
             std::fputs(usage.data(), stderr);
             return 2;
         }
-        const bool exporting = args[0] == "--export-vault-key";
-        const std::filesystem::path key_file(std::u8string(args[1].begin(), args[1].end()));
-        auto& fs = halvora::vault::system_file_system();
-        const auto app = halvora::user_app_handle(halvora::UnlockPrompt::never);
-        auto& keyring = halvora::vault::system_keyring(app.unlock_prompt);
-        const halvora::Status moved = exporting ? halvora::vault::export_vault_key(app, fs, key_file, keyring)
-                                                : halvora::vault::import_vault_key(app, fs, key_file, keyring);
-        if (!moved) {
-            write_line(stderr, moved.message());
-            return 1;
-        }
-        write_line(stdout, exporting ? "The vault's key is in " + args[1] + ": carry it with the vault file, as you would a password."
-                                     : std::string("The vault's key is in your login keyring: the vault opens here."));
-        return 0;
+        const auto moved = halvora::run_key_option(args[0], args[1]);
+        write_line(moved ? stdout : stderr, moved ? *moved : moved.message());
+        return moved ? 0 : 1;
     }
 
     const std::string_view command = args[0];
@@ -110,13 +99,18 @@ int main(int argc, char** argv) {
         args_json = args[1];
     }
 
+    // The exit status must be the one returned here, never left to a thread still ending beside
+    // the process's exit: the prompt's thread is joined before main returns.
+    std::vector<std::thread> tasks;
     auto responder = std::make_shared<WaitingResponder>();
-    const halvora::Dispatcher dispatcher;
+    const halvora::Dispatcher dispatcher(halvora::CommandTable::real(),
+                                         [&tasks](std::function<void()> task) { tasks.emplace_back(std::move(task)); });
     if (!dispatcher.dispatch(command, args_json, halvora::user_app_handle(halvora::UnlockPrompt::never), responder)) {
         write_line(stderr, halvora::command_not_found_message(command));
         return 1;
     }
     WaitingResponder::Answer answer = responder->wait();
+    for (auto& task : tasks) task.join();
     write_line(answer.ok ? stdout : stderr, answer.text);
     return answer.ok ? 0 : 1;
 }
