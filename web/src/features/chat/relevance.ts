@@ -1,8 +1,13 @@
 // Which local documents a message is about: Okapi BM25 over each document's title and body,
-// split into words as core/words.ts does.
+// split into words as core/words.ts does, without the function words of the text's languages.
+// A message's words weigh by their rarity twice, once as BM25 weighs them in each document and
+// once more in the message, as a vector-space ranking does: what a question is about ("the
+// telescope") is a word of few documents, while the words of its frame ("say", "dit", "言")
+// are in many of the user's own messages.
 
 import type { LocalDocument } from "../../core/snapshot";
 import { terms } from "../../core/words";
+import { contentWords } from "./functionWords";
 
 export { terms };
 
@@ -17,6 +22,7 @@ interface Postings {
 }
 
 export interface RelevanceIndex {
+  everyWord: boolean;
   lengths: Float64Array;
   averageLength: number;
   postings: Map<string, Postings>;
@@ -30,7 +36,15 @@ export interface RelevanceIndexBuild {
   finish(): RelevanceIndex;
 }
 
-export function startRelevanceIndex(documents: readonly LocalDocument[]): RelevanceIndexBuild {
+export interface RelevanceOptions {
+  /** Plain BM25 over every word, function words too, each weighed by its rarity once: the
+   * ranking as it was, kept for the benchmark that measures the two side by side. */
+  everyWord?: boolean;
+}
+
+const wordsOf = (text: string, everyWord: boolean) => (everyWord ? terms(text) : contentWords(terms(text)));
+
+export function startRelevanceIndex(documents: readonly LocalDocument[], { everyWord = false }: RelevanceOptions = {}): RelevanceIndexBuild {
   const lengths = new Float64Array(documents.length);
   const postings = new Map<string, Postings>();
   let total = 0;
@@ -39,11 +53,11 @@ export function startRelevanceIndex(documents: readonly LocalDocument[]): Releva
   function addWhile(more: () => boolean): boolean {
     for (; next < documents.length && more(); next++) {
       const document = documents[next];
-      const words = terms(`${document.title}\n${document.body}`);
-      lengths[next] = words.length;
-      total += words.length;
+      const found = wordsOf(`${document.title}\n${document.body}`, everyWord);
+      lengths[next] = found.length;
+      total += found.length;
       const counts = new Map<string, number>();
-      for (const word of words) counts.set(word, (counts.get(word) ?? 0) + 1);
+      for (const word of found) counts.set(word, (counts.get(word) ?? 0) + 1);
       for (const [word, count] of counts) {
         let list = postings.get(word);
         if (!list) postings.set(word, (list = { documents: [], counts: [] }));
@@ -59,7 +73,7 @@ export function startRelevanceIndex(documents: readonly LocalDocument[]): Releva
     addWhile,
     finish() {
       addWhile(() => true);
-      whole ??= { lengths, averageLength: documents.length > 0 ? total / documents.length : 0, postings };
+      whole ??= { everyWord, lengths, averageLength: documents.length > 0 ? total / documents.length : 0, postings };
       return whole;
     },
   };
@@ -73,17 +87,18 @@ export function startRelevanceIndex(documents: readonly LocalDocument[]): Releva
 export function rankByRelevance(index: RelevanceIndex, message: string): number[] {
   const count = index.lengths.length;
   const scores = new Float64Array(count);
-  for (const word of new Set(terms(message))) {
+  for (const word of new Set(wordsOf(message, index.everyWord))) {
     const list = index.postings.get(word);
     if (!list) continue;
     const n = list.documents.length;
     // The "plus one" form never goes negative, so a word found in most documents still counts.
     const idf = Math.log(1 + (count - n + 0.5) / (n + 0.5));
+    const weight = index.everyWord ? idf : idf * idf;
     for (let i = 0; i < n; i++) {
       const doc = list.documents[i];
       const tf = list.counts[i];
       const norm = K1 * (1 - B + (B * index.lengths[doc]) / index.averageLength);
-      scores[doc] += (idf * tf * (K1 + 1)) / (tf + norm);
+      scores[doc] += (weight * tf * (K1 + 1)) / (tf + norm);
     }
   }
   const order = Array.from({ length: count }, (_, i) => i);
