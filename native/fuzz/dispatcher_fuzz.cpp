@@ -52,7 +52,7 @@ const Dispatcher& dispatcher() {
                 saved = fuzz::compact(snapshot, json::MemberOrder::as_given);
                 return done();
             },
-        .forget_vault = [](const AppHandle&) -> Status { return done(); },
+        .forget_vault = [](const AppHandle&) -> Result<std::string> { return std::string("null"); },
         .run_local_prompt =
             [](const AppHandle&, std::string prompt, std::string context) -> Result<std::string> {
                 return prompt + "\n" + context;

@@ -4,6 +4,7 @@
 // at once (the dispatcher runs them on the main thread, one after another); saves and forgets
 // from other processes (a second window) wait for the data folder's lock.
 #include <string>
+#include <string_view>
 
 #include <simdjson.h>
 
@@ -15,6 +16,9 @@ namespace halvora::vault {
 // The stored snapshot as compact JSON text (members by name), or "null" when there is no vault.
 Result<std::string> load_vault(const AppHandle& app);
 Status save_vault(const AppHandle& app, simdjson::dom::element snapshot);
-Status forget_vault(const AppHandle& app);
+// null, or where the vault's key stays in the locked login keyring until it is unlocked, the
+// object below, for the page to say so.
+inline constexpr std::string_view forgotten_key_awaits_unlock = R"({"keyAwaitsUnlock":true})";
+Result<std::string> forget_vault(const AppHandle& app);
 
 }  // namespace halvora::vault

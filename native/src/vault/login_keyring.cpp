@@ -28,6 +28,7 @@ public:
     KeyringAnswer unlock_default_collection() override { return KeyringAnswer::no_keyring; }
     KeyringAnswer lookup(const KeyId&, VaultKey&, bool) override { return KeyringAnswer::no_keyring; }
     KeyringAnswer store(const KeyId&, const VaultKey&) override { return KeyringAnswer::no_keyring; }
+    KeyringAnswer remove(const KeyId&) override { return KeyringAnswer::no_keyring; }
 };
 
 }  // namespace

@@ -65,6 +65,10 @@ public:
     virtual KeyringAnswer lookup(const KeyId& id, VaultKey& key, bool may_prompt) = 0;
     // Stores `key` under `id` in the (unlocked) default collection. Never prompts.
     virtual KeyringAnswer store(const KeyId& id, const VaultKey& key) = 0;
+    // Deletes the items of this app's schema that hold `id`, and no other app's item whatever
+    // its attributes. ok once none is left (also when there was none); locked while the default
+    // collection or such an item is locked. Never prompts.
+    virtual KeyringAnswer remove(const KeyId& id) = 0;
 };
 
 // The session's Secret Service (libsecret), showing its unlock prompt for `prompt` shown only; on

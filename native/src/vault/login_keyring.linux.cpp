@@ -58,6 +58,11 @@ struct TableFree {
 };
 using OwnedTable = std::unique_ptr<GHashTable, TableFree>;
 
+struct TextFree {
+    void operator()(gchar* text) const { g_free(text); }
+};
+using OwnedText = std::unique_ptr<gchar, TextFree>;
+
 struct ValueFree {
     void operator()(SecretValue* value) const { secret_value_unref(value); }
 };
@@ -205,6 +210,30 @@ public:
         return loaded ? KeyringAnswer::ok : failure_of(deadline, error.get());
     }
 
+    // Deletes the unlocked items of this app's schema found with this key id; never unlocks. The
+    // search matches on the key id alone (see above), so each item's schema is checked: another
+    // app's item that happens to carry the attribute stays.
+    KeyringAnswer remove(const KeyId& id) {
+        OwnedList items;
+        if (auto searched = search(id, items); searched != KeyringAnswer::ok) return searched;
+        bool locked = false;
+        for (GList* at = items.get(); at; at = at->next) {
+            auto* item = static_cast<SecretItem*>(at->data);
+            if (secret_item_get_locked(item)) {
+                locked = true;
+                continue;
+            }
+            OwnedText schema(secret_item_get_schema_name(item));
+            if (!schema || keyring_schema_name != schema.get()) continue;
+            Deadline deadline;
+            GError* raw = nullptr;
+            const bool deleted = secret_item_delete_sync(item, deadline.cancellable(), &raw);
+            OwnedError error(raw);
+            if (!deleted) return failure_of(deadline, error.get());
+        }
+        return locked ? KeyringAnswer::locked : KeyringAnswer::ok;
+    }
+
     KeyringAnswer create(SecretCollection* collection, const KeyId& id, const VaultKey& key) {
         const std::string id_text = key_id_text(id);
         OwnedTable attributes(secret_attributes_build(item_schema(), keyring_key_id_attribute.data(),
@@ -304,6 +333,16 @@ public:
         // Creating in a locked collection fails at once, without a prompt.
         if (secret_collection_get_locked(collection.get())) return KeyringAnswer::locked;
         return talk.create(collection.get(), id, key);
+    }
+
+    KeyringAnswer remove(const KeyId& id) override {
+        Conversation talk(prompt_);
+        if (auto opened = talk.open(); opened != KeyringAnswer::ok) return opened;
+        Owned<SecretCollection> collection;
+        if (auto found = talk.default_collection(collection); found != KeyringAnswer::ok) return found;
+        // A locked keyring hides its items from the search: finding none there proves nothing.
+        if (secret_collection_get_locked(collection.get())) return KeyringAnswer::locked;
+        return talk.remove(id);
     }
 
 private:

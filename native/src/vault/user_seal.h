@@ -54,6 +54,21 @@ public:
     // be; the vault opens all the same, and the next save tries again.
     bool after_replace() const;
 
+    // Forgetting the vault, with the data folder held. Before its files go, note_forgotten_keys
+    // notes the keyring keys of the vault and of a temporary file beside it as loose (and, where
+    // the keyring is unlocked, the copy that a move which never finished stored of the key
+    // file's key). Once they are gone, forget_key removes the key file and every loose key that
+    // the keyring lets go: true when one stays until the keyring is unlocked (the next start or
+    // save with it unlocked removes it).
+    Status note_forgotten_keys() const;
+    Result<bool> forget_key() const;
+
+    // Removes from the login keyring the loose keys (vault/loose_keys.h) that the vault in place
+    // does not name, where the keyring is unlocked; never prompts. Called with the data folder
+    // held. True when a loose key is left; loose_keys_noted says whether there is any.
+    bool remove_loose_keys() const;
+    bool loose_keys_noted() const;
+
     // Carrying the vault to another computer with its key (the README's move): take_key gives
     // the key of the vault in place from the login keyring; put_key keeps a key carried here in
     // this login keyring, under the id the vault names, once it is seen to open the vault. Only

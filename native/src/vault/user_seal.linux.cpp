@@ -12,6 +12,7 @@
 #include "lib/platform_texts.h"
 #include "vault/key_file_seal.h"
 #include "vault/login_keyring.h"
+#include "vault/loose_keys.h"
 #include "vault/vault_envelope.h"
 #include "vault/vault_store.h"
 #include "vault/xchacha20poly1305_steps.h"
@@ -180,6 +181,7 @@ public:
         return KeyringAnswer::ok;
     }
     KeyringAnswer store(const KeyId&, const VaultKey&) override { return KeyringAnswer::failed; }
+    KeyringAnswer remove(const KeyId&) override { return KeyringAnswer::failed; }
 
 private:
     const Key& key_;
@@ -335,6 +337,10 @@ Status UserSeal::protect(std::string_view plaintext, std::string& out, const Str
 Status UserSeal::before_replace() const {
     if (!new_key_to_keep_) return done();
     new_key_to_keep_ = false;
+    // Noted first: a save cut short once the key is stored leaves it for the next save that goes
+    // through, which takes it again or removes it.
+    if (!note_loose_keys(fs_, vault_file_.parent_path(), {new_key_id_}))
+        return fail("Lioro could not write the encrypted vault update.");
     if (auto code = keep_in_keyring(keyring_, new_key_id_, new_key_); code != 0)
         return protect_failure(static_cast<SealCode>(code));
     return done();
@@ -348,6 +354,65 @@ bool UserSeal::after_replace() const {
     // copy of the home folder should carry no key.
     bool removed = fs_.remove(*folder / key_file_name) || errno == ENOENT;
     return fs_.sync_directory(*folder) && removed;
+}
+
+Status UserSeal::note_forgotten_keys() const {
+    const std::filesystem::path folder = vault_file_.parent_path();
+    std::vector<KeyId> ids;
+    for (const auto& file : {vault_file_, folder / temporary_vault_file_name})
+        if (const VaultHead head = read_vault_head(file); head.kind == VaultHead::Kind::keyring) ids.push_back(head.id);
+    // A move whose save then failed left the key file's key in the keyring under the id made from
+    // it (key_id_of); whether it did can only be seen where the keyring is unlocked.
+    if (auto folder_of_key = app_.config_dir()) {
+        Key key;
+        bool locked = true;
+        if (read_key(*folder_of_key / key_file_name, key) == 0 && keyring_.default_collection(locked) == KeyringAnswer::ok &&
+            !locked)
+            ids.push_back(key_id_of(key));
+    }
+    if (ids.empty() || note_loose_keys(fs_, folder, ids)) return done();
+    return fail("Lioro could not remove the encrypted local vault.");
+}
+
+Result<bool> UserSeal::forget_key() const {
+    // The key file goes whichever key sealed the vault: it seals nothing else. So does a new key
+    // file that a start cut short left half made.
+    if (auto folder = app_.config_dir()) {
+        const std::filesystem::path file = *folder / key_file_name;
+        std::filesystem::path temporary = file;
+        temporary += ".tmp";
+        bool removed = false;
+        for (const auto& each : {file, temporary}) {
+            if (fs_.remove(each)) removed = true;
+            else if (errno != ENOENT)
+                return fail("Lioro removed the encrypted local vault but could not remove its key file " + file.string() + ".");
+        }
+        if (removed && !fs_.sync_directory(*folder))
+            return fail("Lioro removed the encrypted local vault but could not remove its key file " + file.string() + ".");
+    }
+    return remove_loose_keys();
+}
+
+bool UserSeal::loose_keys_noted() const { return !read_loose_keys(fs_, vault_file_.parent_path()).empty(); }
+
+bool UserSeal::remove_loose_keys() const {
+    const std::filesystem::path folder = vault_file_.parent_path();
+    const std::vector<KeyId> loose = read_loose_keys(fs_, folder);
+    if (loose.empty()) return false;
+    // A vault in place whose key cannot be told may need any of them.
+    const VaultHead head = read_vault_head(vault_file_);
+    if (head.kind == VaultHead::Kind::other) return true;
+    bool locked = true;
+    if (keyring_.default_collection(locked) != KeyringAnswer::ok || locked) return true;
+    std::vector<KeyId> left;
+    for (const KeyId& id : loose) {
+        // The vault in place names it: it is that vault's key, loose no more.
+        if (head.kind == VaultHead::Kind::keyring && id == head.id) continue;
+        if (keyring_.remove(id) != KeyringAnswer::ok) left.push_back(id);
+    }
+    // Not written down, the ones removed are only tried again, and found gone.
+    if (left.size() != loose.size()) keep_loose_keys(fs_, folder, left);
+    return !left.empty();
 }
 
 Status UserSeal::take_key(VaultKey& key) const {

@@ -44,9 +44,14 @@ UserSeal::UserSeal(const AppHandle& app, FileSystem& fs, std::filesystem::path v
 
 UserSeal::Protection UserSeal::protection() const { return Protection::windows_dpapi; }
 
-// DPAPI keeps the key: there is no key to keep and no key file to move.
+// DPAPI keeps the key: there is no key to keep, no key file to move and none to forget, and
+// nothing is ever left in a keyring.
 Status UserSeal::before_replace() const { return done(); }
 bool UserSeal::after_replace() const { return true; }
+Status UserSeal::note_forgotten_keys() const { return done(); }
+Result<bool> UserSeal::forget_key() const { return false; }
+bool UserSeal::remove_loose_keys() const { return false; }
+bool UserSeal::loose_keys_noted() const { return false; }
 
 // DPAPI's key stays with the Windows account, which carries it (a roaming profile, say).
 static constexpr std::string_view no_key_to_carry =

@@ -15,8 +15,8 @@ namespace {
 // touching 12 MiB of fresh memory costs more here than writing it to the disk.
 struct Scratch {
     std::string plaintext;
-    // Room for the stretches of the sealed file being written. Wiped too: its key stays on
-    // disk after a forget, so a copy left in memory would still open.
+    // Room for the stretches of the sealed file being written. Wiped too: a forget may leave its
+    // key in a locked keyring for a while, and a copy left in memory would still open with it.
     std::string file_bytes;
     json::PrivateParser parser;
 };
@@ -56,6 +56,39 @@ bool names_regular_file(const std::filesystem::path& path) {
     return std::filesystem::is_regular_file(path, unreadable);
 }
 
+// The vault in place, or null when there is none.
+Result<std::string> open_vault(const AppHandle& app, FileSystem& fs, LoginKeyring& keyring,
+                               const std::filesystem::path& path) {
+    if (!names_regular_file(path)) return std::string("null");
+
+    Scratch& buffers = scratch();
+    ScratchWipe wipe_when_done{buffers};
+    // The file is read into the buffer that is handed over whole and opened where it lies. The
+    // read leaves room for the parser's padding, so the text is parsed there too; a refused one
+    // is wiped.
+    std::string plaintext;
+    auto refuse = [&plaintext](std::string message) {
+        wipe(plaintext);
+        return fail(std::move(message));
+    };
+    if (!fs.read_all(path, plaintext)) return refuse("Lioro could not read the encrypted vault.");
+    if (auto opened = open_envelope_in_place(UserSeal(app, fs, path, keyring), plaintext); !opened)
+        return refuse(opened.message());
+    if (plaintext.size() > max_plaintext_bytes) return refuse("The decrypted local vault exceeded Lioro's size limit.");
+
+    auto snapshot = buffers.parser.parse_in_place(plaintext);
+    if (!snapshot) return refuse("Lioro could not decode the encrypted local vault.");
+    if (auto valid = validate_snapshot(*snapshot); !valid) return refuse(valid.message());
+    // What was stored is already the compact form with members by name.
+    return plaintext;
+}
+
+Result<KeyLeft> forgotten_key(const UserSeal& seal) {
+    auto left = seal.forget_key();
+    if (!left) return left.failure();
+    return *left ? KeyLeft::until_unlocked : KeyLeft::none;
+}
+
 }  // namespace
 
 Result<std::filesystem::path> vault_path(const AppHandle& app) {
@@ -68,28 +101,16 @@ Result<std::filesystem::path> vault_path(const AppHandle& app) {
 Result<std::string> load_vault(const AppHandle& app, FileSystem& fs, LoginKeyring& keyring) {
     auto path = vault_path(app);
     if (!path) return path.failure();
-    if (!names_regular_file(*path)) return std::string("null");
-
-    Scratch& buffers = scratch();
-    ScratchWipe wipe_when_done{buffers};
-    // The file is read into the buffer that is handed over whole and opened where it lies. The
-    // read leaves room for the parser's padding, so the text is parsed there too; a refused one
-    // is wiped.
-    std::string plaintext;
-    auto refuse = [&plaintext](std::string message) {
-        wipe(plaintext);
-        return fail(std::move(message));
-    };
-    if (!fs.read_all(*path, plaintext)) return refuse("Lioro could not read the encrypted vault.");
-    if (auto opened = open_envelope_in_place(UserSeal(app, fs, *path, keyring), plaintext); !opened)
-        return refuse(opened.message());
-    if (plaintext.size() > max_plaintext_bytes) return refuse("The decrypted local vault exceeded Lioro's size limit.");
-
-    auto snapshot = buffers.parser.parse_in_place(plaintext);
-    if (!snapshot) return refuse("Lioro could not decode the encrypted local vault.");
-    if (auto valid = validate_snapshot(*snapshot); !valid) return refuse(valid.message());
-    // What was stored is already the compact form with members by name.
-    return plaintext;
+    auto loaded = open_vault(app, fs, keyring, *path);
+    // A key left loose by a forget or a cut-off save goes at the first start that finds the
+    // keyring unlocked (after the load, which may have had it unlocked). Only while no other
+    // window saves: a save's new key is loose until its file is in place.
+    const UserSeal seal(app, fs, *path, keyring);
+    if (seal.loose_keys_noted()) {
+        const DirectoryLock lock(fs, path->parent_path(), std::chrono::milliseconds(0));
+        if (lock.held()) seal.remove_loose_keys();
+    }
+    return loaded;
 }
 
 Status save_vault(const AppHandle& app, FileSystem& fs, simdjson::dom::element snapshot, LoginKeyring& keyring) {
@@ -140,6 +161,7 @@ Status save_vault(const AppHandle& app, FileSystem& fs, simdjson::dom::element s
             // whose key moved there go. Failing that, the save still stands: the next one
             // tries again.
             seal.after_replace();
+            seal.remove_loose_keys();
             return done();
         case ReplaceOutcome::not_filled: return sealed;
         case ReplaceOutcome::not_written: return fail("Lioro could not write the encrypted vault update.");
@@ -150,16 +172,21 @@ Status save_vault(const AppHandle& app, FileSystem& fs, simdjson::dom::element s
     return fail("Lioro could not finish the encrypted vault update.");
 }
 
-Status forget_vault(const AppHandle& app, FileSystem& fs) {
+Result<KeyLeft> forget_vault(const AppHandle& app, FileSystem& fs, LoginKeyring& keyring) {
     auto path = vault_path(app);
     if (!path) return path.failure();
     auto directory = path->parent_path();
+    const UserSeal seal(app, fs, *path, keyring);
     DirectoryLock lock(fs, directory, folder_lock_patience);
     if (!lock.held()) {
-        // No data folder: nothing was ever stored, and nothing is created.
-        if (lock.error() == ENOENT || lock.error() == ENOTDIR) return done();
+        // No data folder: nothing was ever stored, and nothing is created. A key file may still
+        // be there (a data folder removed by hand).
+        if (lock.error() == ENOENT || lock.error() == ENOTDIR) return forgotten_key(seal);
         return fail("Lioro could not remove the encrypted local vault.");
     }
+    // The key goes only after the files it opens, so that no cut leaves a vault without its key:
+    // noted first, it is removed after them, or at the next start if need be.
+    if (auto noted = seal.note_forgotten_keys(); !noted) return noted.failure();
     bool removed = remove_if_present(fs, *path);
     // A temporary file left by a failed or killed save is sealed under the same key, which
     // stays: it goes too, even when the vault itself could not.
@@ -168,7 +195,7 @@ Status forget_vault(const AppHandle& app, FileSystem& fs) {
     // failed is only finished here. Until then a power cut could bring the files back, so a
     // failed flush is a failed forget.
     if (!fs.sync_directory(directory) || !removed) return fail("Lioro could not remove the encrypted local vault.");
-    return done();
+    return forgotten_key(seal);
 }
 
 }  // namespace halvora::vault

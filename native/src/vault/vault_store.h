@@ -33,6 +33,9 @@ Result<std::filesystem::path> vault_path(const AppHandle& app);
 // or stop on cue).
 Result<std::string> load_vault(const AppHandle& app, FileSystem& fs, LoginKeyring& keyring);
 Status save_vault(const AppHandle& app, FileSystem& fs, simdjson::dom::element snapshot, LoginKeyring& keyring);
-Status forget_vault(const AppHandle& app, FileSystem& fs);
+// What a forget leaves of the vault's key: nothing, or a login keyring item that goes once the
+// keyring is unlocked (at the next start or save that finds it so).
+enum class KeyLeft { none, until_unlocked };
+Result<KeyLeft> forget_vault(const AppHandle& app, FileSystem& fs, LoginKeyring& keyring);
 
 }  // namespace halvora::vault

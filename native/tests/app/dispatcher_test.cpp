@@ -78,7 +78,7 @@ struct Recorder {
                     return done();
                 },
             .forget_vault =
-                [this](const AppHandle&) -> Status {
+                [this](const AppHandle&) -> Result<std::string> {
                     calls.push_back("forget_vault");
                     return fail("Lioro could not forget the encrypted vault.");
                 },

@@ -102,7 +102,7 @@ TEST_F(ContractFile, TheDispatcherTakesEachCommandAndRoutesItToItsOperation) {
         .platform_status = [&](const AppHandle&) -> Result<json::Value> { reach("platform_status"); return json::Value(nullptr); },
         .load_vault = [&](const AppHandle&) -> Result<std::string> { reach("load_vault"); return std::string("null"); },
         .save_vault = [&](const AppHandle&, simdjson::dom::element) -> Status { reach("save_vault"); return done(); },
-        .forget_vault = [&](const AppHandle&) -> Status { reach("forget_vault"); return done(); },
+        .forget_vault = [&](const AppHandle&) -> Result<std::string> { reach("forget_vault"); return std::string("null"); },
         .run_local_prompt = [&](const AppHandle&, std::string, std::string) -> Result<std::string> {
             reach("run_local_prompt");
             return std::string();

@@ -100,9 +100,9 @@ AppHandle no_folders() {
 TEST(BridgeProtocol, DispatchesATakenCallAndAnswersAnUnknownNameWithASentence) {
     std::vector<std::string> calls;
     CommandTable table;
-    table.forget_vault = [&calls](const AppHandle&) -> Status {
+    table.forget_vault = [&calls](const AppHandle&) -> Result<std::string> {
         calls.push_back("forget_vault");
-        return done();
+        return std::string("null");
     };
     const Dispatcher dispatcher(table);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <cstdlib>
 #include <sodium.h>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "vault/key_file_seal.h"
 #include "vault/key_transfer.h"
 #include "vault/login_keyring.h"
+#include "vault/loose_keys.h"
 #include "vault/user_seal.h"
 #include "vault/vault_envelope.h"
 #include "dying_file_system.h"
@@ -92,6 +94,13 @@ public:
         return KeyringAnswer::ok;
     }
 
+    KeyringAnswer remove(const KeyId& id) override {
+        if (answer != KeyringAnswer::ok) return answer;
+        if (locked) return KeyringAnswer::locked;
+        std::filesystem::remove(folder_ / key_id_text(id));
+        return KeyringAnswer::ok;
+    }
+
     std::vector<std::string> items() const {
         std::vector<std::string> found;
         for (const auto& entry : std::filesystem::directory_iterator(folder_)) found.push_back(read_file(entry.path()));
@@ -140,6 +149,13 @@ struct Keyringed {
         return id;
     }
     bool key_file() { return std::filesystem::exists(folders.key_file()); }
+    // The ids of keys that may stand loose in the keyring, noted in the data folder.
+    bool loose_keys() { return std::filesystem::exists(folders.data_dir() / loose_keys_file_name); }
+    std::string forget() {
+        auto left = forget_vault(folders.app, system_file_system(), keyring);
+        if (!left) return left.message();
+        return *left == KeyLeft::until_unlocked ? "key left until unlocked" : "forgotten";
+    }
     // A vault sealed with the key file, as every vault before the keyring was.
     void key_file_vault(std::string_view text) {
         simdjson::dom::parser parser;
@@ -259,6 +275,12 @@ TEST(KeyringSeal, AKeyThatReadsBackDifferentIsNeverUsed) {
     k.keyring.read_back_differs = true;
     EXPECT_EQ(k.save(first), protect_message(SealCode::keyring_key_mismatch));
     EXPECT_FALSE(std::filesystem::exists(k.folders.vault_file()));
+    // The key it stored stays no longer than the next save that goes through.
+    EXPECT_EQ(k.keyring.items().size(), 1u);
+    k.keyring.read_back_differs = false;
+    ASSERT_EQ(k.save(first), "saved");
+    EXPECT_EQ(k.keyring.items().size(), 1u);
+    EXPECT_EQ(k.load(), first);
 }
 
 // A save that cannot write its file, or cannot move it into place, keeps no key for it in the
@@ -282,8 +304,8 @@ TEST(KeyringSeal, SavesThatFailLeaveNoKeysBehindInTheKeyring) {
         // Stored, then not moved: the retry takes the key that the file left in place names.
         {"new vault, a folder at the vault file", false, InTheWay::vault_file, Step::none,
          "Lioro could not replace the previous encrypted vault.", 1},
-        {"new vault, a rename that fails", false, InTheWay::nothing, Step::rename,
-         "Lioro could not finish the encrypted vault update.", 1},
+        // The new key is noted in the data folder before it is stored, through a rename too.
+        {"new vault, a rename that fails", false, InTheWay::nothing, Step::rename, not_written, 0},
         // The key file's key goes to the keyring before the seal, under an id of its own.
         {"move, a folder at the temporary file", true, InTheWay::temporary_file, Step::none, not_written, 1},
         {"move, a read-only folder", true, InTheWay::nothing, Step::create, not_written, 1},
@@ -306,6 +328,7 @@ TEST(KeyringSeal, SavesThatFailLeaveNoKeysBehindInTheKeyring) {
         if (!folder.empty()) std::filesystem::remove_all(folder);
         ASSERT_EQ(k.save(second), "saved") << c.name;
         EXPECT_EQ(k.keyring.items().size(), 1u) << c.name;
+        EXPECT_FALSE(k.loose_keys()) << c.name;
         if (c.moving) {
             EXPECT_EQ(k.keyring.item(k.key_id()), key_file_key) << c.name;
             EXPECT_FALSE(k.key_file()) << c.name;
@@ -403,6 +426,125 @@ TEST(KeyringMove, AMoveKilledAtAnyStepLeavesAVaultThatOpensWithTheKeyItNames) {
         EXPECT_EQ(k.keyring.items().size(), 1u) << "step " << step;
         EXPECT_EQ(k.load(), first) << "step " << step;
     }
+}
+
+// A first save killed once its new key is stored, before its file moved into place: the next
+// save that goes through takes that key again, or, where it took another road (no keyring
+// answered, so the key file), a later one removes it. The keyring ends with the vault's key only.
+TEST(KeyringSeal, AKeyLeftByAFirstSaveCutOffAfterTheStoreIsTakenAgainOrRemoved) {
+    for (bool keyring_at_the_next_save : {true, false}) {
+        Keyringed k;
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            k.keyring.kill = FileKeyring::Kill::after_store;
+            k.save(first);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        ASSERT_EQ(k.keyring.items().size(), 1u);
+        const std::string left = k.keyring.items()[0];
+
+        if (!keyring_at_the_next_save) {
+            k.keyring.answer = KeyringAnswer::no_keyring;
+            ASSERT_EQ(k.save(second), "saved");
+            EXPECT_EQ(k.version(), seal_version);
+            EXPECT_TRUE(k.loose_keys());
+            k.keyring.answer = KeyringAnswer::ok;
+        }
+        ASSERT_EQ(k.save(second), "saved") << keyring_at_the_next_save;
+        EXPECT_EQ(k.version(), keyring_seal_version);
+        ASSERT_EQ(k.keyring.items().size(), 1u) << keyring_at_the_next_save;
+        EXPECT_EQ(k.keyring.items()[0] == left, keyring_at_the_next_save);
+        EXPECT_FALSE(k.loose_keys());
+        EXPECT_EQ(k.load(), second);
+    }
+}
+
+// What the user sees: "The encrypted local vault was removed.", and where the keyring is locked
+// (or none answers), that its key goes once the keyring is unlocked. The key goes after the
+// vault: at once, or at the first start (a load) that finds the keyring unlocked.
+TEST(KeyringForget, TheKeyGoesAfterTheVaultAtOnceOrAtTheFirstStartWithTheKeyringUnlocked) {
+    struct Case {
+        std::string name;
+        std::function<void(Keyringed&)> before;  // what stands when the user forgets
+        std::function<void(FileKeyring&)> keyring_then;
+        std::string answer;
+        std::size_t items_meanwhile;
+    };
+    auto keyring_vault = [](Keyringed& k) { ASSERT_EQ(k.save(first), "saved"); };
+    auto as_it_is = [](FileKeyring&) {};
+    const Case cases[] = {
+        {"keyring vault", keyring_vault, as_it_is, "forgotten", 0},
+        {"key-file vault", [](Keyringed& k) { k.key_file_vault(first); }, as_it_is, "forgotten", 0},
+        // Stored, then not moved into place: the temporary file names the key.
+        {"a new vault's save that could not move its file",
+         [](Keyringed& k) {
+             std::filesystem::create_directories(k.folders.vault_file());
+             ASSERT_EQ(k.save(first), "Lioro could not replace the previous encrypted vault.");
+             std::filesystem::remove(k.folders.vault_file());
+             ASSERT_EQ(k.keyring.items().size(), 1u);
+         },
+         as_it_is, "forgotten", 0},
+        // The key file's key stored in the keyring, then the save failed: a key-file vault stands.
+        {"a move whose save failed",
+         [](Keyringed& k) {
+             k.key_file_vault(first);
+             FailingFileSystem failing(Step::create);
+             ASSERT_NE(k.save(second, failing), "saved");
+             ASSERT_EQ(k.keyring.items().size(), 1u);
+         },
+         as_it_is, "forgotten", 0},
+        {"keyring vault, keyring locked", keyring_vault, [](FileKeyring& r) { r.locked = true; },
+         "key left until unlocked", 1},
+        {"keyring vault, no keyring answers", keyring_vault,
+         [](FileKeyring& r) { r.answer = KeyringAnswer::no_keyring; }, "key left until unlocked", 1},
+        {"keyring vault, the keyring hung", keyring_vault,
+         [](FileKeyring& r) { r.answer = KeyringAnswer::timed_out; }, "key left until unlocked", 1},
+    };
+    for (const auto& c : cases) {
+        Keyringed k;
+        c.before(k);
+        c.keyring_then(k.keyring);
+        EXPECT_EQ(k.forget(), c.answer) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(k.folders.vault_file())) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(k.folders.temporary_file())) << c.name;
+        EXPECT_FALSE(k.key_file()) << c.name;
+        EXPECT_EQ(k.keyring.items().size(), c.items_meanwhile) << c.name;
+        // A start while it stays so removes nothing and prompts for nothing.
+        EXPECT_EQ(k.load(), "null") << c.name;
+        EXPECT_EQ(k.keyring.items().size(), c.items_meanwhile) << c.name;
+        EXPECT_EQ(k.keyring.prompts, 0) << c.name;
+
+        k.keyring.answer = KeyringAnswer::ok;
+        k.keyring.locked = false;
+        EXPECT_EQ(k.load(), "null") << c.name;
+        EXPECT_TRUE(k.keyring.items().empty()) << c.name;
+        EXPECT_FALSE(k.loose_keys()) << c.name;
+    }
+}
+
+// Only this data folder's loose keys go: the key of a vault in place, another vault's item, and a
+// key that a loose id names while the vault in place names it too, all stay.
+TEST(KeyringForget, OnlyTheLooseKeysThatNoVaultInPlaceNamesGo) {
+    Keyringed other;
+    ASSERT_EQ(other.save(first), "saved");
+    Keyringed k;
+    ASSERT_EQ(k.save(first), "saved");
+    // Both vaults' items in the one keyring, as two data folders of one user would have them.
+    VaultKey key;
+    const std::string item = other.keyring.item(other.key_id());
+    std::memcpy(key.bytes.data(), item.data(), item.size());
+    ASSERT_EQ(k.keyring.store(other.key_id(), key), KeyringAnswer::ok);
+    ASSERT_TRUE(note_loose_keys(system_file_system(), k.folders.data_dir(), {k.key_id()}));
+    ASSERT_EQ(k.save(second), "saved");
+    EXPECT_EQ(k.keyring.items().size(), 2u);
+    EXPECT_FALSE(k.loose_keys());
+    EXPECT_EQ(k.forget(), "forgotten");
+    ASSERT_EQ(k.keyring.items().size(), 1u);
+    EXPECT_EQ(k.keyring.items()[0], item);
 }
 
 // The key carried to a new computer in a file: out of the old keyring, into a new, empty one.

@@ -98,7 +98,7 @@ inline std::string save(const TempFolders& folders, std::string_view text, FileS
 }
 
 inline std::string forget(const TempFolders& folders, FileSystem& fs = real) {
-    auto forgotten = forget_vault(folders.app, fs);
+    auto forgotten = forget_vault(folders.app, fs, no_keyring());
     return forgotten ? "forgotten" : forgotten.message();
 }
 

@@ -30,7 +30,7 @@ TEST(VaultPath, IsTheFileInTheDataFolderOrTheSentence) {
     EXPECT_EQ(*vault_path(folders.app), folders.data_dir() / "lioro-local-vault.v1.dpapi");
     AppHandle lost{[] { return Result<std::filesystem::path>(fail("no home")); }, {}};
     for (auto result : {vault_path(lost).failure(), fail(load_vault(lost, real, no_keyring()).message()),
-                        fail(save_text(lost, real, valid_snapshot()).message()), fail(forget_vault(lost, real).message())})
+                        fail(save_text(lost, real, valid_snapshot()).message()), fail(forget_vault(lost, real, no_keyring()).message())})
         EXPECT_EQ(result.message, "Lioro could not resolve its private local-data directory.");
 }
 
