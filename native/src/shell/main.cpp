@@ -9,6 +9,7 @@
 #include <webkit/webkit.h>
 
 #include "app/dispatcher.h"
+#include "app/key_options.h"
 #include "app_context.h"
 #include "automation.h"
 #include "bridge.h"
@@ -31,7 +32,21 @@ using namespace halvora::shell;
 
 constexpr int startup_failure = 101;
 
-// The only argument ever read: WebKitWebDriver starts us with it to drive the window.
+// `halvora-local --export-vault-key FILE` or `--import-vault-key FILE` carries the vault's key
+// to another computer and ends, without a window or a display: 0 once done, 1 with the reason, 2
+// for a wrong command line.
+int run_key_option_line(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: halvora-local %s FILE | %s FILE\n", export_key_option.data(),
+                     import_key_option.data());
+        return 2;
+    }
+    const auto moved = run_key_option(argv[1], argv[2]);
+    std::fprintf(moved ? stdout : stderr, "%s\n", (moved ? *moved : moved.message()).c_str());
+    return moved ? 0 : 1;
+}
+
+// Beside those, the only argument ever read: WebKitWebDriver starts us with it to drive the window.
 bool wants_automation(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--automation") return true;
@@ -96,6 +111,7 @@ std::string display_error() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && is_key_option(argv[1])) return run_key_option_line(argc, argv);
     const bool automation = wants_automation(argc, argv);
     // The window's class (WM_CLASS) then names the app as its desktop entry does, so a desktop
     // shell groups the window under the entry and its icon.
