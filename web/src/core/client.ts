@@ -14,8 +14,14 @@ export interface BackendClient {
   getPlatformStatus(): Promise<PlatformStatus>;
   loadVault(): Promise<VaultSnapshot>;
   saveVault(snapshot: VaultSnapshot): Promise<void>;
-  forgetVault(): Promise<void>;
+  forgetVault(): Promise<ForgetOutcome>;
   runLocalPrompt(prompt: string, context: string): Promise<string>;
+}
+
+// What a forget left behind: on Linux, where the login keyring was locked, the vault's key stays
+// in it until the app finds it unlocked.
+export interface ForgetOutcome {
+  keyAwaitsUnlock: boolean;
 }
 
 export type BridgeHost = { __HALVORA_BRIDGE__?: HalvoraBridge };
@@ -83,9 +89,10 @@ export function createBackendClient(
       const native = bridge();
       if (!native) {
         previewStore(win, now).snapshot = createEmptySnapshot(now());
-        return;
+        return { keyAwaitsUnlock: false };
       }
-      await native.invoke("forget_vault", {});
+      const answer = await native.invoke("forget_vault", {});
+      return { keyAwaitsUnlock: (answer as { keyAwaitsUnlock?: unknown } | null)?.keyAwaitsUnlock === true };
     },
 
     async runLocalPrompt(prompt, context) {

@@ -202,6 +202,12 @@ describe("forgetting", () => {
 
   it.each([
     ["succeeds", () => null, { tone: "safe", text: platformTexts("linux").vaultForgotten }, true],
+    [
+      "succeeds, its key left in the locked login keyring",
+      () => ({ keyAwaitsUnlock: true }),
+      { tone: "safe", text: `${platformTexts("linux").vaultForgotten} ${kernelTexts.keyAwaitsUnlock}` },
+      true,
+    ],
     ["fails", () => Promise.reject("Lioro could not remove the vault."), { tone: "error", text: "Lioro could not remove the vault." }, false],
   ])("everything %s: notice, snapshot and dialog", async (_name, answer, notice, emptied) => {
     const { store } = await startedWith(stored, { forget_vault: answer });

@@ -7,7 +7,7 @@
 // into this module) and builds its actions over the kernel; page/pageStore.ts puts the slices
 // together. So this floor knows no feature, and every feature reads the whole page's state.
 
-import { errorText, type BackendClient } from "../core/client";
+import { errorText, type BackendClient, type ForgetOutcome } from "../core/client";
 import { isModelReady, type PlatformStatus } from "../core/platformStatus";
 import { textsFor } from "../core/platformTexts";
 import { createEmptySnapshot, type VaultSnapshot } from "../core/snapshot";
@@ -69,6 +69,7 @@ export type SliceState = Omit<PageState, keyof KernelState>;
 export const kernelTexts = {
   vaultLocked:
     "Lioro could not finish opening your stored vault, so it left it untouched. Forget everything to start fresh.",
+  keyAwaitsUnlock: "Its key is removed from your login keyring once the keyring is unlocked.",
 } as const;
 
 export interface Kernel {
@@ -164,15 +165,17 @@ export function createKernel(client: BackendClient, slices: SliceState, options:
 
   function forgetEverything(): Promise<void> {
     return queue.run(async () => {
+      let outcome: ForgetOutcome;
       try {
-        await client.forgetVault();
+        outcome = await client.forgetVault();
       } catch (failure) {
         showNotice("error", errorText(failure));
         return;
       }
       forgets++;
       update({ ...adopt(createEmptySnapshot(now())), sampleView: false, vaultLocked: false });
-      showNotice("safe", textsFor(state.status).vaultForgotten);
+      const forgotten = textsFor(state.status).vaultForgotten;
+      showNotice("safe", outcome.keyAwaitsUnlock ? `${forgotten} ${kernelTexts.keyAwaitsUnlock}` : forgotten);
     });
   }
 

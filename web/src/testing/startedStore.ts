@@ -14,7 +14,7 @@ export async function startedStore({
     getPlatformStatus: () => (status ? Promise.resolve(status) : Promise.reject("Lioro could not read the PC status.")),
     loadVault: () => Promise.resolve(snapshot as VaultSnapshot),
     saveVault: () => Promise.resolve(),
-    forgetVault: () => Promise.resolve(),
+    forgetVault: () => Promise.resolve({ keyAwaitsUnlock: false }),
     runLocalPrompt: () => Promise.resolve(""),
   };
   const store = createPageStore(client, { root: null });
