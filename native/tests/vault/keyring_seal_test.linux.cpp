@@ -681,6 +681,44 @@ TEST(LiveKeyring, ADaemonThatDiedAndCameBackIsFoundAgain) {
     EXPECT_EQ(std::memcmp(again.bytes.data(), key.bytes.data(), key.bytes.size()), 0);
 }
 
+// Run by scripts/test-keyring in a session with an unlocked gnome-keyring-daemon (skipped anywhere
+// else): a first save, killed once the real keyring holds its new key, before its file moved into
+// place. The script then looks at what the next saves do with that key.
+TEST(LiveKeyring, AFirstSaveKilledOnceItsKeyIsStored) {
+    const char* live = std::getenv("HALVORA_LIVE_KEYRING");
+    if (!live || std::string(live) != "1" || !std::getenv("HALVORA_KEYRING_KILL_SAVE"))
+        GTEST_SKIP() << "only inside scripts/test-keyring";
+    class DiesOnceStored final : public LoginKeyring {
+    public:
+        explicit DiesOnceStored(LoginKeyring& real) : real_(real) {}
+        KeyringAnswer default_collection(bool& locked) override { return real_.default_collection(locked); }
+        KeyringAnswer unlock_default_collection() override { return real_.unlock_default_collection(); }
+        KeyringAnswer lookup(const KeyId& id, VaultKey& key, bool may_prompt) override {
+            return real_.lookup(id, key, may_prompt);
+        }
+        KeyringAnswer store(const KeyId& id, const VaultKey& key) override {
+            if (real_.store(id, key) == KeyringAnswer::ok) ::raise(SIGKILL);
+            return KeyringAnswer::failed;
+        }
+        KeyringAnswer remove(const KeyId& id) override { return real_.remove(id); }
+
+    private:
+        LoginKeyring& real_;
+    };
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        DiesOnceStored dying(system_keyring(UnlockPrompt::never));
+        simdjson::dom::parser parser;
+        auto parsed = json::parse(parser, valid_snapshot());
+        if (parsed) (void)save_vault(user_app_handle(UnlockPrompt::never), system_file_system(), *parsed, dying);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
 // Run by scripts/test-keyring with the login keyring locked and the user at the session's display,
 // who types the password into the unlock prompt once it shows (skipped anywhere else): the load
 // of the command-line tool answers at once that the keyring is locked; the window's load shows
