@@ -1,6 +1,7 @@
 // The Debian package as a user gets it (`make package` builds it): its desktop entry, AppStream
-// metadata and package pass their validators, and it installs, starts until its page is ready and
-// is removed again without a file of its own left behind. The app runs on temporary folders only.
+// metadata and package pass their validators, and it installs, starts until its page is ready,
+// carries the vault's key to another home's login keyring, and is removed again without a file of
+// its own left behind. The app runs on temporary folders only.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { existsSync } from "node:fs";
@@ -28,9 +29,9 @@ async function builtPackage() {
 }
 
 /** Runs a program; resolves with its output and status instead of throwing on a failure. */
-async function run(program, args) {
+async function run(program, args, options = {}) {
   try {
-    const { stdout, stderr } = await exec(program, args, { maxBuffer: 16 * 1024 * 1024 });
+    const { stdout, stderr } = await exec(program, args, { maxBuffer: 16 * 1024 * 1024, ...options });
     return { status: 0, stdout, stderr };
   } catch (error) {
     if (error.code === "ENOENT") throw new Error(`${program} is not installed: run scripts/bootstrap`);
@@ -73,9 +74,11 @@ describe("the package's metadata", () => {
     assert.equal(result.stdout.trim(), "");
   });
 
-  test("the AppStream metadata passes appstreamcli validate --no-net", async () => {
+  test("the AppStream metadata passes appstreamcli validate --no-net and names no web address", async () => {
     const result = await run("appstreamcli", ["validate", "--no-net", path.join(unpacked, metainfo)]);
     assert.equal(result.status, 0, result.stdout + result.stderr);
+    // The project owns no web site: an address there would send software centres to someone else's.
+    assert.doesNotMatch(await readFile(path.join(unpacked, metainfo), "utf8"), /\b(https?|ftp):|www\./);
   });
 
   test("lintian finds no error or warning in the package", async () => {
@@ -120,7 +123,11 @@ describe("installed, run and removed", { skip: await sharedNetwork() }, () => {
     };
   }
 
-  test("starts from the package until its page's start-up is done, grouped under its desktop entry", async (t) => {
+  /**
+   * Runs `body` with the package installed (its root "/"), or unpacked where this run cannot
+   * install; once done, the package is purged and none of its files and folders may be left.
+   */
+  async function withPackage(t, body) {
     const reason = await whyNotInstall();
     let root = "/";
     let owned = [];
@@ -142,6 +149,23 @@ describe("installed, run and removed", { skip: await sharedNetwork() }, () => {
     }
 
     try {
+      await body(root);
+    } finally {
+      if (installedByTest) {
+        const purge = await run("dpkg", ["--purge", packageName]);
+        assert.equal(purge.status, 0, purge.stdout + purge.stderr);
+      }
+    }
+
+    if (installedByTest) {
+      assert.match(await installedStatus(), /not-installed$/);
+      const left = owned.filter((file) => existsSync(file) && !existedBefore.has(file));
+      assert.deepEqual(left, [], "files and folders of the package left after dpkg --purge");
+    }
+  }
+
+  test("starts from the package until its page's start-up is done, grouped under its desktop entry", async (t) => {
+    await withPackage(t, async (root) => {
       const entry = await readFile(path.join(root, desktopEntry), "utf8");
       const command = /^Exec=(\S+)/m.exec(entry)[1];
       const binary = path.join(root, "usr/bin", command);
@@ -157,17 +181,21 @@ describe("installed, run and removed", { skip: await sharedNetwork() }, () => {
       } finally {
         await app.stop();
       }
-    } finally {
-      if (installedByTest) {
-        const purge = await run("dpkg", ["--purge", packageName]);
-        assert.equal(purge.status, 0, purge.stdout + purge.stderr);
-      }
-    }
+    });
+  });
 
-    if (installedByTest) {
-      assert.match(await installedStatus(), /not-installed$/);
-      const left = owned.filter((file) => existsSync(file) && !existedBefore.has(file));
-      assert.deepEqual(left, [], "files and folders of the package left after dpkg --purge");
-    }
+  // The README's way to a new computer with the installed program: the keyring suite's case, on a
+  // real gnome-keyring-daemon in private homes and session buses (scripts/test-keyring), with the
+  // package's halvora-local moving the key.
+  test("carries the vault's key out of one home's login keyring into another home's, where the vault opens", async (t) => {
+    await withPackage(t, async (root) => {
+      const binary = path.join(root, "usr/bin", packageName);
+      const result = await run(path.join(repoRoot, "scripts/test-keyring"), ["new_computer"], {
+        env: { ...process.env, HALVORA_LOCAL: binary },
+      });
+      if (result.status === 77) return t.skip(`no keyring daemon here: ${result.stderr.trim()}`);
+      assert.equal(result.status, 0, result.stdout + result.stderr);
+      assert.match(result.stdout, /^ok {4}new_computer$/m);
+    });
   });
 });
