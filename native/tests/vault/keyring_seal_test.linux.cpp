@@ -12,7 +12,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/vault_commands.h"
 #include "vault/key_file_seal.h"
 #include "vault/key_transfer.h"
 #include "vault/login_keyring.h"
@@ -727,10 +726,14 @@ TEST(LiveKeyring, TheWindowAsksToUnlockTheCommandLineNever) {
     const char* live = std::getenv("HALVORA_LIVE_KEYRING");
     if (!live || std::string(live) != "1" || !std::getenv("HALVORA_KEYRING_LOCKED"))
         GTEST_SKIP() << "only inside scripts/test-keyring";
-    auto refused = load_vault(user_app_handle(UnlockPrompt::never));
+    // As the command does for each caller: the keyring that may prompt for it, or never.
+    auto load_as = [](UnlockPrompt prompt) {
+        return load_vault(user_app_handle(prompt), system_file_system(), system_keyring(prompt));
+    };
+    auto refused = load_as(UnlockPrompt::never);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.message(), open_message(SealCode::keyring_locked));
-    auto loaded = load_vault(user_app_handle(UnlockPrompt::shown));
+    auto loaded = load_as(UnlockPrompt::shown);
     ASSERT_TRUE(loaded) << loaded.message();
     EXPECT_NE(*loaded, "null");
 }
