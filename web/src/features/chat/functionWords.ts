@@ -43,7 +43,7 @@ const APOSTROPHE = /['’]/;
 // "l'école" or "world's".
 function languagesOf(word: string): number {
   const listed = LANGUAGES_OF.get(word);
-  if (listed !== undefined || !APOSTROPHE.test(word)) return listed ?? 0;
+  if (listed !== undefined || !(word.includes("'") || word.includes("’"))) return listed ?? 0;
   const [head, ...rest] = word.split(APOSTROPHE);
   const tail = rest.join("'");
   const headLanguages = LANGUAGES_OF.get(head) ?? 0;
