@@ -3,6 +3,7 @@
 // released exactly once, whichever way a function leaves.
 #include <memory>
 
+#include <gio/gio.h>
 #include <glib-object.h>
 #include <webkit/webkit.h>
 
@@ -41,5 +42,7 @@ using UserScriptPtr = std::unique_ptr<WebKitUserScript, ReleaseWith<webkit_user_
 using GBytesPtr = std::unique_ptr<GBytes, ReleaseWith<g_bytes_unref>>;
 using GErrorPtr = std::unique_ptr<GError, ReleaseWith<g_error_free>>;
 using GUriPtr = std::unique_ptr<GUri, ReleaseWith<g_uri_unref>>;
+using GVariantPtr = std::unique_ptr<GVariant, ReleaseWith<g_variant_unref>>;
+using GSettingsSchemaPtr = std::unique_ptr<GSettingsSchema, ReleaseWith<g_settings_schema_unref>>;
 
 }  // namespace halvora::shell

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "desktop_look.h"
 #include "lib/app_info.h"
 #include "navigation_guard.h"
 #include "page_zoom.h"
@@ -83,6 +84,9 @@ MainWindow create_main_window(GtkApplication* app, const AppContext& context,
     // The minimum belongs to the page area, so the title bar does not eat into it.
     gtk_widget_set_size_request(GTK_WIDGET(view), settings.min_width, settings.min_height);
     add_page_zoom(window, view);
+    // Before the window shows, so that its frame and the page's first paint are in the look the
+    // desktop asks for wherever it can be read at once.
+    follow_desktop_look(G_APPLICATION(app), view);
     guard_navigation(view);
     // A close asked by the engine (a driver ending its session) closes the window like the user.
     g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_window_close), window);
