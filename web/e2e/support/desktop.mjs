@@ -171,9 +171,10 @@ export async function startWatchedApp(display, options = {}) {
  * (run the app through a wrapper that writes its exit status, for tests that close it),
  * `root` (reuse a temporary folder, e.g. to start again on the same vault), `isolated` (false:
  * the user's real folders, for the headless `make run`), `binary` (another program than the
- * built one, e.g. the installed package's).
+ * built one, e.g. the installed package's), `bus` (the address of a session bus the test started,
+ * e.g. with a scripted desktop portal on it, in place of one of the driver's own).
  */
-export async function launchApp({ display, env = {}, recordExit = false, root, isolated = true, binary } = {}) {
+export async function launchApp({ display, env = {}, recordExit = false, root, isolated = true, binary, bus } = {}) {
   const ownRoot = root === undefined;
   root ??= await mkdtemp(path.join(os.tmpdir(), "halvora-desktop-"));
   if (isolated) {
@@ -196,8 +197,9 @@ export async function launchApp({ display, env = {}, recordExit = false, root, i
 
   const port = await freePort();
   // A session bus of its own, ended with the driver, so nothing is left running.
-  const driverProcess = spawn("dbus-run-session", ["--", "WebKitWebDriver", `--port=${port}`], {
-    env: sessionEnv({ display, root, isolated, extra: env }),
+  const [command, ...args] = [...(bus ? [] : ["dbus-run-session", "--"]), "WebKitWebDriver", `--port=${port}`];
+  const driverProcess = spawn(command, args, {
+    env: { ...sessionEnv({ display, root, isolated, extra: env }), ...(bus && { DBUS_SESSION_BUS_ADDRESS: bus }) },
     stdio: ["ignore", "pipe", "pipe"],
     detached: true,
   });
