@@ -1,5 +1,6 @@
 import { createBackendClient } from "./core/client";
 import { createPageStore } from "./page/pageStore";
+import "./ui/palette.css";
 import "./ui/base.css";
 import "./ui/surfaces.css";
 
