@@ -1,6 +1,7 @@
 import { createBackendClient } from "./core/client";
 import { createPageStore } from "./page/pageStore";
 import "./ui/palette.css";
+import "./ui/dark.css";
 import "./ui/base.css";
 import "./ui/surfaces.css";
 

@@ -5,6 +5,8 @@ import type { PageStore } from "../store/kernel";
 // The frame's sheet before the screens' own, which may refine it.
 import "./frame.css";
 import { App } from "./App";
+// High contrast refines every screen's own sheet, so it comes after them all.
+import "../ui/highContrast.css";
 import { PageStoreContext } from "../store/pageContext";
 
 // The first render is committed before this returns, so the interface is on the page once the
