@@ -1,78 +1,26 @@
-// axe-core's WCAG 2.0 / 2.1 A and AA rules over every screen, the rhythm cards' bars, both
-// confirmation dialogs and a chat thread long enough to scroll, at both window sizes, in the
-// built page under the app's own policy; with them, the contrast axe leaves undecided (text over
-// gradients, placeholders) and the focus ring of every Tab stop.
+// axe-core's WCAG 2.0 / 2.1 A and AA rules over every screen, the rhythm cards' bars, the people
+// an import suggests, both confirmation dialogs and a chat thread long enough to scroll, at both
+// window sizes, in the built page under the app's own policy, in each look the desktop can ask
+// for; with them, the contrast axe leaves undecided (text over gradients, placeholders) and the
+// focus ring of every Tab stop, each held to the bound of its look. Each state is kept as a
+// screenshot.
 import assert from "node:assert/strict";
-import { mkdtempSync, rmSync, utimesSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 import { after, before, describe, it } from "node:test";
 import { axeSource, axeViolations, wcagTags } from "../support/axe.mjs";
 import { measureContrast } from "../support/contrast.mjs";
-import { chooseFiles, nav, openPreview, viewports } from "../support/preview.mjs";
-import { onePixelPng } from "../support/onePixelPng.mjs";
+import { artifactsDir, openPreview, viewports } from "../support/preview.mjs";
+import { pictureFolder, shotName, silentBridge, walkStates } from "../support/screenWalk.mjs";
 
-// Real browsers' history files, beside the checkout.
-const historyFiles = ["History", "places.sqlite"].map((name) =>
-  fileURLToPath(new URL(`../../../../shared/fixtures/browser-history/${name}`, import.meta.url)),
-);
-// Pictures of several months, one of them quiet, for bars of different heights.
-const pictureMonths = ["2026-07-15", "2026-08-14", "2026-08-16", "2026-10-15", "2026-10-16", "2026-10-17"];
-
-async function showScreen(page, label, heading) {
-  await nav(page, label).click();
-  await page.getByRole("heading", { name: heading, exact: true }).waitFor();
-}
-
-// Each state is reached from the one before it in a single page, so the table reads as a walk.
-const states = [
-  { name: "chat", reach: (page) => showScreen(page, "Lioro", "Your life can stay close.") },
-  { name: "context", reach: (page) => showScreen(page, "Context", "Nothing follows you in.") },
-  { name: "people", reach: (page) => showScreen(page, "Connections", "Maya") },
-  { name: "models", reach: (page) => showScreen(page, "Models", "A model that lives here.") },
-  {
-    name: "long chat thread",
-    async reach(page) {
-      await showScreen(page, "Lioro", "Your life can stay close.");
-      const composer = page.getByRole("textbox", { name: "Message Lioro" });
-      for (let i = 0; i < 8; i += 1) {
-        await composer.fill(`message ${i}`);
-        await composer.press("Enter");
-      }
-      await page.waitForFunction(() => {
-        const thread = document.querySelector(".chat-thread");
-        return thread.scrollHeight > thread.clientHeight;
-      });
-    },
-  },
-  {
-    name: "rhythm cards, connected, with their month bars",
-    async reach(page, folder) {
-      await showScreen(page, "Context", "Nothing follows you in.");
-      const photos = page.getByRole("article", { name: "Photo rhythm" });
-      await chooseFiles(page, photos.getByRole("button", { name: "Choose a photo folder" }), folder);
-      const web = page.getByRole("article", { name: "Web rhythm" });
-      await chooseFiles(page, web.getByRole("button", { name: "Choose history files" }), historyFiles);
-      for (const card of [photos, web]) await card.getByRole("figure").getByRole("img").waitFor();
-    },
-  },
-  {
-    name: "forget-source dialog",
-    async reach(page) {
-      const card = page.getByRole("article", { name: "Photo rhythm" });
-      await card.getByRole("button", { name: "Disconnect & forget" }).click();
-      await page.getByRole("dialog", { name: "Forget this source?" }).waitFor();
-    },
-  },
-  {
-    name: "forget-everything dialog",
-    async reach(page) {
-      await page.getByRole("button", { name: "Keep it" }).click();
-      await page.getByRole("button", { name: "Forget local vault" }).click();
-      await page.getByRole("dialog", { name: "Forget the whole local vault?" }).waitFor();
-    },
-  },
+// High contrast asks 7:1 of every text and a ring of 3 px; the others AA's 4.5:1, 3:1 for large
+// text, and a ring of 2 px. A ring stands at 3:1 against what surrounds it in every look.
+const aa = { normal: 4.5, large: 3, ring: 2 };
+const more = { normal: 7, large: 7, ring: 3 };
+const looks = [
+  { name: "light", media: { colorScheme: "light", contrast: "no-preference" }, bounds: aa },
+  { name: "dark", media: { colorScheme: "dark", contrast: "no-preference" }, bounds: aa },
+  { name: "light-contrast", media: { colorScheme: "light", contrast: "more" }, bounds: more },
+  { name: "dark-contrast", media: { colorScheme: "dark", contrast: "more" }, bounds: more },
 ];
 
 async function violations(page) {
@@ -80,16 +28,21 @@ async function violations(page) {
   return page.evaluate(axeViolations, wcagTags);
 }
 
-function textFaults(texts) {
-  return texts.map(
-    (text) => `color-contrast at ${text.where} "${text.text}": ${text.fg} on ${text.bg} is ${text.ratio.toFixed(2)}:1, below ${text.need}:1`,
-  );
+const describeText = (text) => `"${text.text}" at ${text.where}: ${text.fg} on ${text.bg} is ${text.ratio.toFixed(2)}:1`;
+
+// Every text measured; the faults and the lowest ratio found.
+async function textContrast(page, bounds) {
+  const { texts } = await page.evaluate(measureContrast, { all: true, ...bounds });
+  const lowest = texts.reduce((low, text) => (!low || text.ratio < low.ratio ? text : low), null);
+  const faults = texts.filter((text) => text.ratio < text.need).map((text) => `color-contrast ${describeText(text)}, below ${text.need}:1`);
+  return { faults, lowest };
 }
 
-// Walks the Tab order once round; each stop's ring must be solid, at least 2 px, and 3:1 against
-// what surrounds it.
-async function ringFaults(page) {
+// Walks the Tab order once round; each stop's ring must be solid, wide enough for the look, and
+// 3:1 against what surrounds it.
+async function ringContrast(page, bounds) {
   const faults = [];
+  let lowest = null;
   await page.evaluate(() => delete window.firstTabStop);
   for (let step = 0; step < 120; step += 1) {
     await page.keyboard.press("Tab");
@@ -100,45 +53,66 @@ async function ringFaults(page) {
       window.firstTabStop ??= stop;
       return false;
     });
-    if (roundDone) return faults;
+    if (roundDone) return { faults, lowest };
     const { ring } = await page.evaluate(measureContrast, { texts: false });
-    if (ring && (ring.style !== "solid" || ring.width < 2 || ring.ratio < 3)) {
+    if (!ring) continue;
+    if (!lowest || ring.ratio < lowest.ratio) lowest = ring;
+    if (ring.style !== "solid" || ring.width < bounds.ring || ring.ratio < 3) {
       faults.push(`focus ring at "${ring.where}": ${ring.style} ${ring.width}px, ${ring.ratio.toFixed(2)}:1 against its surroundings`);
     }
   }
-  return [...faults, "the Tab order never came round to its first stop"];
+  return { faults: [...faults, "the Tab order never came round to its first stop"], lowest };
 }
 
-for (const viewport of viewports) {
-  describe(`WCAG 2.1 AA at ${viewport.name}`, () => {
-    let preview;
-    let folder;
-    before(async () => {
-      preview = await openPreview(viewport);
-      folder = mkdtempSync(join(tmpdir(), "halvora-axe-"));
-      pictureMonths.forEach((day, i) => {
-        const file = join(folder, `beach-${i}.png`);
-        writeFileSync(file, onePixelPng);
-        utimesSync(file, new Date(`${day}T12:00:00Z`), new Date(`${day}T12:00:00Z`));
-      });
-    });
-    after(async () => {
-      await preview?.close();
-      if (folder) rmSync(folder, { recursive: true, force: true });
+for (const look of looks) {
+  describe(`the ${look.name} look`, () => {
+    it("opens on a launch screen that reads at its bound at both window sizes", async (t) => {
+      const preview = await openPreview(viewports[0], { init: silentBridge, media: look.media, waitForStartup: false });
+      try {
+        const { page } = preview;
+        await page.getByText("Opening your private little world…").waitFor();
+        for (const viewport of viewports) {
+          await page.setViewportSize(viewport);
+          await page.screenshot({ path: join(artifactsDir, `${viewport.name}-${look.name}-launch.png`) });
+          const text = await textContrast(page, look.bounds);
+          t.diagnostic(`lowest text at ${viewport.name}: ${describeText(text.lowest)}`);
+          const found = [...(await violations(page)), ...text.faults];
+          assert.equal(found.length, 0, `${found.length} violations:\n${found.join("\n\n")}`);
+        }
+        assert.deepEqual(preview.problems, []);
+      } finally {
+        await preview.close();
+      }
     });
 
-    for (const state of states) {
-      it(`finds no violation in the ${state.name}`, async () => {
-        const { page } = preview;
-        await state.reach(page, folder);
-        await page.waitForTimeout(300); // let the entrance settle: a half-faded text is not the look
-        const found = [
-          ...(await violations(page)),
-          ...textFaults((await page.evaluate(measureContrast)).texts),
-          ...(await ringFaults(page)),
-        ];
-        assert.equal(found.length, 0, `${found.length} violations:\n${found.join("\n\n")}`);
-        assert.deepEqual(preview.problems, []);
+    for (const viewport of viewports) {
+      describe(`at ${viewport.name}`, () => {
+        let preview;
+        let pictures;
+        before(async () => {
+          preview = await openPreview(viewport, { media: look.media });
+          pictures = pictureFolder();
+        });
+        after(async () => {
+          await preview?.close();
+          pictures?.remove();
+        });
+
+        for (const state of walkStates) {
+          it(`finds no violation in the ${state.name}`, async (t) => {
+            const { page } = preview;
+            await state.reach(page, pictures.folder);
+            await page.waitForTimeout(300); // let the entrance settle: a half-faded text is not the look
+            await preview.shot(`${look.name}-${shotName(state)}`);
+            const text = await textContrast(page, look.bounds);
+            const ring = await ringContrast(page, look.bounds);
+            t.diagnostic(`lowest text: ${describeText(text.lowest)}`);
+            if (ring.lowest) t.diagnostic(`lowest ring: "${ring.lowest.where}" at ${ring.lowest.ratio.toFixed(2)}:1`);
+            const found = [...(await violations(page)), ...text.faults, ...ring.faults];
+            assert.equal(found.length, 0, `${found.length} violations:\n${found.join("\n\n")}`);
+            assert.deepEqual(preview.problems, []);
+          });
+        }
       });
     }
   });

@@ -2,8 +2,10 @@
 // strict way: against every stop of every layer beneath it, so the worst point of the gradient
 // is the one that counts. Placeholders are measured too, which axe does not look at, and so is
 // the focus ring of whatever has focus, against what surrounds it.
-// Runs in the page; returns the texts below their AA ratio (every text, with `all`) and the ring.
-export function measureContrast({ all = false, texts = true } = {}) {
+// Runs in the page; returns the texts below their bound (every text, with `all`) and the ring. The
+// bounds are AA's unless the look asks for more: `normal` for body text, `large` for 24 px, or
+// 18.66 px bold.
+export function measureContrast({ all = false, texts = true, normal = 4.5, large = 3 } = {}) {
   const parse = (css) => {
     const [r, g, b, a = 1] = css.match(/[\d.]+/g).map(Number);
     return { r, g, b, a };
@@ -42,7 +44,7 @@ export function measureContrast({ all = false, texts = true } = {}) {
   function measure(element, fg, text) {
     const style = getComputedStyle(element);
     const size = parseFloat(style.fontSize);
-    const need = size >= 24 || (size >= 18.66 && Number(style.fontWeight) >= 700) ? 3 : 4.5;
+    const need = size >= 24 || (size >= 18.66 && Number(style.fontWeight) >= 700) ? large : normal;
     const worst = backgrounds(element)
       .map((bg) => ({ bg, ratio: ratio(over(fg, bg), bg) }))
       .sort((p, q) => p.ratio - q.ratio)[0];

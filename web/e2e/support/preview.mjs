@@ -14,8 +14,9 @@ export const viewports = [
   { name: "1000x700", width: 1000, height: 700 },
 ];
 
-// `init` runs in the page before its own script, for instance to stand in for the native bridge.
-export async function openPreview(viewport = viewports[0], { init, waitForStartup = true } = {}) {
+// `init` runs in the page before its own script, for instance to stand in for the native bridge;
+// `media` is what the desktop asks for, as page.emulateMedia takes it (colour scheme, contrast).
+export async function openPreview(viewport = viewports[0], { init, media, waitForStartup = true } = {}) {
   mkdirSync(artifactsDir, { recursive: true });
   const server = await startStaticServer();
   const profile = mkdtempSync(join(tmpdir(), "halvora-preview-"));
@@ -46,6 +47,7 @@ export async function openPreview(viewport = viewports[0], { init, waitForStartu
     });
   });
   if (init) await page.addInitScript(init);
+  if (media) await page.emulateMedia(media);
   await page.goto(server.url);
   if (waitForStartup) await page.waitForSelector("html[data-startup='done']");
 
