@@ -70,15 +70,6 @@ export function latestMonths(value: unknown): MonthCounts {
   return kept;
 }
 
-export function addMonths(into: MonthCounts, value: unknown): MonthCounts {
-  const sum: MonthCounts = { ...into };
-  for (const { order, count } of readMonths(value)) {
-    const key = monthKeyOf(order);
-    sum[key] = (sum[key] ?? 0) + count;
-  }
-  return sum;
-}
-
 export type Direction = "up" | "down" | "steady";
 
 export interface Trend {

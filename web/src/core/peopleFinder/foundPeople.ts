@@ -3,9 +3,9 @@
 // leaves the import worker.
 
 import { monthKey } from "../localMonth";
+import type { MonthCounts } from "../snapshot";
 
-// "YYYY-MM" in the computer's own time zone (as monthKey gives it) → count
-export type MonthCounts = Record<string, number>;
+export type { MonthCounts };
 
 export interface FoundPerson {
   source: "chatgpt" | "discord";

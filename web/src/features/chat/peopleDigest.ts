@@ -2,7 +2,7 @@
 // what the vault counts of them, with the comparison already made, since a small local model
 // does arithmetic badly. Suggestions never reach it: only people the user confirmed.
 
-import { presentMonth, trend } from "../../core/monthCounts";
+import { monthOrder, presentMonth, trend } from "../../core/monthCounts";
 import { personReferences, roleLabel, sourceKindLabel, type PersonRecord, type PersonReference } from "../../core/snapshot";
 import { cutWhole } from "../../core/textBounds";
 import { namesIn } from "../../core/peopleFinder/mentions";
@@ -12,9 +12,9 @@ const LINE_UNITS = 600;
 
 export const peopleDigestHead = "People you confirmed (counts of what you sent and wrote, not of time together):";
 
-// The people come restored from the vault, their months in time order and their keys in the
-// one form: the latest month not after the present is found from the end, in a step or two,
-// where reading all of a thousand people's three years took tens of milliseconds a message.
+// The people come restored from the vault, their months in time order: the latest month not
+// after the present is found from the end, in a step or two, where reading all of a thousand
+// people's three years took tens of milliseconds a message.
 // The restored months stay the same objects until the vault changes, so each is read once.
 const latestOfMonths = new WeakMap<object, { present: number; latest: number }>();
 
@@ -25,8 +25,8 @@ function latestMonth(months: Record<string, number>, present: number): number {
   const keys = Object.keys(months);
   for (let at = keys.length - 1; at >= 0; at--) {
     const key = keys[at];
-    const order = Number(key.slice(0, -3)) * 12 + Number(key.slice(-2)) - 1;
-    if (order > present || !(months[key] > 0)) continue;
+    const order = monthOrder(key);
+    if (order === null || order > present || !(months[key] > 0)) continue;
     latest = order;
     break;
   }
