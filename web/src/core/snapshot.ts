@@ -6,6 +6,9 @@ import type { FoundPerson } from "./peopleFinder/foundPeople";
 import { mergeFindings, suggestionsWithout } from "./suggestions";
 import { workingRead } from "./workingRead";
 import { personReferences } from "./personReferences";
+import type { EvidenceKind } from "./evidenceKinds";
+
+export type { EvidenceKind };
 
 export interface PrivacyReceipt {
   localOnly: boolean;
@@ -64,12 +67,11 @@ export interface PersonReference {
   // The keyed pseudonym of the conversation or name the evidence was found under, so a newer
   // import of the same source refreshes it without asking again.
   key?: string;
-  // What a piece of evidence is: a message the user sent to the person, or one of the user's
-  // own messages that mentions them.
+  // What a piece of evidence is: a message the user sent to the person, one of the user's own
+  // messages that mentions them, a mail sent them, a meeting, a card of the address book.
   counts?: EvidenceKind;
 }
 
-export type EvidenceKind = "sent" | "mentions";
 
 export interface PersonRecord {
   id: string;

@@ -4,6 +4,7 @@ import { newPseudonymKey } from "./pseudonym";
 import { confirmSuggestion, dismissSuggestion } from "../features/people/personEdits";
 import { receipt, snapshotOf } from "../testing/records";
 import { restoreVault } from "./vaultView";
+import { suggestionGroups } from "./suggestions";
 
 const NOW = new Date("2026-12-17T12:00:00Z");
 const KEY = newPseudonymKey();
@@ -83,5 +84,53 @@ describe("suggestions from an import", () => {
     const stored = { ...snapshotOf(), suggestions: [null, 3, { id: "x" }, { id: "s", sourceId: "d", sourceKind: "discord", key: "k", dismissed: false, months: { "2026-13": 3, "2026-12": "2", "2026-11": 2 } }] };
     expect(restoreVault(stored).suggestions).toMatchObject([{ id: "s", name: null, cue: null, evidenceCount: 0, counts: "mentions", months: { "2026-11": 2 } }]);
     expect(restoreVault({ ...snapshotOf(), suggestions: "many" }).suggestions).toEqual([]);
+  });
+});
+
+describe("one person found in mail, calendar and address book under one name", () => {
+  const mailImport = (key: string): ImportResult[] =>
+    (
+      [
+        ["local-email", "email", "mailed", 12, { "2026-10": 5, "2026-11": 7 }],
+        ["local-calendar", "calendar", "met", 3, { "2026-11": 3 }],
+        ["local-contacts", "contacts", "listed", 1, {}],
+      ] as const
+    ).map(([id, kind, counts, evidenceCount, months]) => ({
+      source: receipt(id, kind),
+      documents: [],
+      warnings: [],
+      peopleKey: KEY,
+      findings: [finding(key, { sourceKind: kind, counts, name: "Mara Lindqvist", evidenceCount, months })],
+    }));
+  const imported = (results: ImportResult[]) => results.reduce((snapshot, result) => mergeImport(snapshot, result, NOW), snapshotOf());
+
+  it("is offered once, confirmed as one person with a reference from each, and forgetting the mail leaves the rest", () => {
+    const snapshot = imported(mailImport("mara"));
+    const groups = suggestionGroups(restoreVault(snapshot).suggestions);
+    expect(groups.map((group) => group.map((one) => one.counts))).toEqual([["mailed", "met", "listed"]]);
+
+    const confirmed = confirmSuggestion(snapshot, groups[0][2].id, "Mara", "friend", NOW).snapshot;
+    expect(restoreVault(confirmed).suggestions).toEqual([]);
+    const [mara] = confirmed.people;
+    expect(mara.references.map((reference) => [reference.sourceKind, reference.evidenceCount, reference.months])).toEqual([
+      ["email", 12, { "2026-10": 5, "2026-11": 7 }],
+      ["calendar", 3, { "2026-11": 3 }],
+      ["contacts", 1, {}],
+    ]);
+    expect(mara.workingRead).toContain("12 mails you sent them");
+    expect(mara.workingRead).toContain("3 meetings on your calendar");
+
+    const withoutMail = forgetSource(confirmed, "local-email", NOW);
+    expect(withoutMail.people[0].references.map((reference) => reference.sourceKind)).toEqual(["calendar", "contacts"]);
+  });
+
+  it("is dismissed from every source at once, and an address-book card alone is never offered", () => {
+    const snapshot = imported(mailImport("mara"));
+    const [group] = suggestionGroups(restoreVault(snapshot).suggestions);
+    expect(restoreVault(dismissSuggestion(snapshot, group[0].id, NOW)).suggestions).toEqual([]);
+
+    const listedOnly = mergeImport(snapshotOf(), mailImport("ines")[2], NOW);
+    expect(restoreVault(listedOnly).suggestions).toHaveLength(1);
+    expect(suggestionGroups(restoreVault(listedOnly).suggestions)).toEqual([]);
   });
 });

@@ -104,3 +104,27 @@ export function mergeFindings(
 export function suggestionsWithout(snapshot: VaultSnapshot, sourceId: string, kinds: ReadonlySet<unknown>): Suggestion[] {
   return storedSuggestions(snapshot).filter((suggestion) => suggestion.sourceId !== sourceId && !kinds.has(suggestion.sourceKind));
 }
+
+// One person found in several sources under one name (the mail they were sent, the meetings
+// they came to, a card of the address book) is offered once, with the evidence of each; an
+// address-book card alone only links, and is not offered. The best-evidenced come first.
+export function suggestionGroups(open: readonly Suggestion[]): Suggestion[][] {
+  const byKey = new Map<string, Suggestion[]>();
+  for (const suggestion of open) {
+    const group = byKey.get(suggestion.key) ?? [];
+    group.push(suggestion);
+    byKey.set(suggestion.key, group);
+  }
+  const weight = (group: readonly Suggestion[]) => group.reduce((sum, one) => sum + (one.counts === "listed" ? 0 : one.evidenceCount), 0);
+  return [...byKey.values()]
+    .filter((group) => group.some((one) => one.counts !== "listed"))
+    .map((group) => [...group].sort((a, b) => Number(a.counts === "listed") - Number(b.counts === "listed") || b.evidenceCount - a.evidenceCount))
+    .sort((a, b) => weight(b) - weight(a));
+}
+
+// The open suggestions answered together with this one: those of the same person.
+export function groupOf(snapshot: Pick<VaultSnapshot, "suggestions">, id: string): Suggestion[] {
+  const open = openSuggestions(snapshot);
+  const chosen = open.find((suggestion) => suggestion.id === id);
+  return chosen ? open.filter((suggestion) => suggestion.key === chosen.key) : [];
+}

@@ -6,6 +6,7 @@
 // records), an entry that is not an object is no record. The raw snapshot stays with the page
 // store, untouched, so that members this view never looks at are saved back as they were.
 
+import { isEvidenceKind } from "./evidenceKinds";
 import { latestMonths } from "./monthCounts";
 import { openSuggestions } from "./suggestions";
 import type { LocalDocument, PersonRecord, PersonReference, SourceReceipt, Suggestion } from "./snapshot";
@@ -79,14 +80,14 @@ function restoreReference(entry: Entry): PersonReference {
     evidenceCount: count(entry.evidenceCount),
     months: latestMonths(entry.months),
     ...(typeof entry.key === "string" ? { key: entry.key } : {}),
-    ...(entry.counts === "sent" || entry.counts === "mentions" ? { counts: entry.counts } : {}),
+    ...(isEvidenceKind(entry.counts) ? { counts: entry.counts } : {}),
   };
 }
 
 function restoreSuggestion(suggestion: Suggestion): Suggestion {
   return {
     ...suggestion,
-    counts: suggestion.counts === "sent" ? "sent" : "mentions",
+    counts: isEvidenceKind(suggestion.counts) ? suggestion.counts : "mentions",
     name: typeof suggestion.name === "string" ? suggestion.name : null,
     cue: typeof suggestion.cue === "string" ? suggestion.cue : null,
     evidenceCount: count(suggestion.evidenceCount),

@@ -4,6 +4,7 @@
 
 import { monthSpan, trend } from "./monthCounts";
 import type { PersonReference } from "./snapshot";
+import { evidenceWords } from "./evidenceKinds";
 import { groupedNumber, monthName } from "./format";
 
 function monthText(order: number): string {
@@ -22,17 +23,10 @@ export function trendText(months: unknown, now: Date): string {
   return `last 3 months ${groupedNumber(last)}, the 3 before ${groupedNumber(before)}: ${direction}`;
 }
 
-function plural(count: number, one: string, other: string): string {
-  return `${groupedNumber(count)} ${count === 1 ? one : other}`;
-}
-
 // One reference in words: "1,204 messages you sent (Mar 2021 – Jan 2025; last 3 months 150,
 // the 3 before 83: up)".
 export function evidenceText(reference: PersonReference, now: Date): string {
-  const counted =
-    reference.counts === "sent"
-      ? plural(reference.evidenceCount, "message you sent", "messages you sent")
-      : plural(reference.evidenceCount, "of your messages mentions them", "of your messages mention them");
+  const counted = evidenceWords(reference.counts).read(reference.evidenceCount);
   const span = spanText(reference.months);
   return span === "" ? counted : `${counted} (${span}; ${trendText(reference.months, now)})`;
 }

@@ -9,6 +9,11 @@ const counted: Readonly<Record<string, { caption: string; one: string; other: st
   // A person's evidence: what the user sent them, or the user's own messages that name them.
   sent: { caption: "Messages you sent per month", one: "message you sent", other: "messages you sent", column: "Messages you sent" },
   mentions: { caption: "Your messages that mention them, per month", one: "message", other: "messages", column: "Messages" },
+  mailed: { caption: "Mails you sent them per month", one: "mail you sent", other: "mails you sent", column: "Mails you sent" },
+  met: { caption: "Meetings per month", one: "meeting", other: "meetings", column: "Meetings" },
+  evidence: { caption: "Mails, messages and meetings per month", one: "time", other: "times", column: "Times" },
+  email: { caption: "Mails you sent per month", one: "mail you sent", other: "mails you sent", column: "Mails you sent" },
+  calendar: { caption: "Events per month", one: "event", other: "events", column: "Events" },
 };
 
 interface RhythmChartProps {

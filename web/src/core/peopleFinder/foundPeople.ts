@@ -3,14 +3,29 @@
 // leaves the import worker.
 
 import { monthKey } from "../localMonth";
-import type { MonthCounts } from "../snapshot";
+import type { EvidenceKind, MonthCounts } from "../snapshot";
 
 export type { MonthCounts };
 
+// Where a person was found, and so what their evidence counts.
+const countedBy = {
+  chatgpt: "mentions",
+  discord: "sent",
+  email: "mailed",
+  calendar: "met",
+  contacts: "listed",
+} as const satisfies Record<string, EvidenceKind>;
+
+export type FoundIn = keyof typeof countedBy;
+
+export function evidenceKindOf(source: FoundIn): EvidenceKind {
+  return countedBy[source];
+}
+
 export interface FoundPerson {
-  source: "chatgpt" | "discord";
+  source: FoundIn;
   name: string | null; // the pre-filled name, or null when the data offers none
-  messages: number; // evidence: Discord, messages the user sent in that conversation; ChatGPT, the user's messages that mention the name
+  messages: number; // evidence: Discord, messages the user sent in that conversation; ChatGPT, the user's messages that mention the name; mail, mails sent them; calendar, meetings; address book, 1
   months: MonthCounts; // every month with evidence (not yet bounded)
   cue: string | null; // ChatGPT: the relationship word found ("sister", "coworker", "先生"), else null
   // Discord only: the channel id as the package's folder spells it. Not enumerable, so neither

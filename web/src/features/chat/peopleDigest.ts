@@ -2,6 +2,7 @@
 // what the vault counts of them, with the comparison already made, since a small local model
 // does arithmetic badly. Suggestions never reach it: only people the user confirmed.
 
+import { evidenceWords } from "../../core/evidenceKinds";
 import { monthOrder, presentMonth, trend } from "../../core/monthCounts";
 import { personReferences, roleLabel, sourceKindLabel, type PersonRecord, type PersonReference } from "../../core/snapshot";
 import { cutWhole } from "../../core/textBounds";
@@ -43,7 +44,7 @@ function latestEvidence(person: PersonRecord, present: number): number {
 }
 
 function referenceLine(reference: PersonReference, now: Date): string {
-  const what = reference.counts === "sent" ? "messages you sent" : "your messages that mention them";
+  const what = evidenceWords(reference.counts).digest;
   const counted = `${sourceKindLabel(reference.sourceKind) || "Other"}, ${what}: ${reference.evidenceCount}`;
   if (Object.keys(reference.months ?? {}).length === 0) return counted;
   const { last, before, direction } = trend(reference.months, now);

@@ -8,6 +8,7 @@ import { PersonDetail } from "./PersonDetail";
 import { PersonAnswer } from "./PersonAnswer";
 import { SuggestionCard } from "./SuggestionCard";
 import { groupedNumber } from "../../core/format";
+import { suggestionGroups } from "../../core/suggestions";
 import "./people.css";
 
 // The best-evidenced first; the rest a press away, so the user's own people stay in sight.
@@ -49,7 +50,7 @@ export function ConnectionsScreen() {
   const { people, synthetic } = shownPeople(vault.people, sampleView && vault.suggestions.length === 0);
   const selected = selectedPerson(people, selectedPersonId);
   const removing = vault.people.find((person) => person.id === personAwaitingRemoval) ?? null;
-  const suggestions = [...vault.suggestions].sort((a, b) => b.evidenceCount - a.evidenceCount);
+  const groups = suggestionGroups(vault.suggestions);
 
   return (
     <div className="connections">
@@ -76,7 +77,7 @@ export function ConnectionsScreen() {
           <PersonDetail key={selected.id} person={selected} synthetic={synthetic} now={now} />
         </div>
       ) : (
-        vault.suggestions.length === 0 &&
+        groups.length === 0 &&
         !adding && (
           <div className="empty-page">
             <Users size={28} aria-hidden="true" />
@@ -89,18 +90,18 @@ export function ConnectionsScreen() {
           </div>
         )
       )}
-      {vault.suggestions.length > 0 && (
+      {groups.length > 0 && (
         <section className="suggestions" aria-labelledby="suggestions-heading">
           <div className="suggestions-head">
             <h2 id="suggestions-heading">Suggestions</h2>
             <p>Found in what you imported. Lioro keeps a person only when you add them.</p>
           </div>
-          {(showAll ? suggestions : suggestions.slice(0, SUGGESTIONS_SHOWN)).map((suggestion) => (
-            <SuggestionCard key={suggestion.id} suggestion={suggestion} documents={vault.documents} now={now} />
+          {(showAll ? groups : groups.slice(0, SUGGESTIONS_SHOWN)).map((group) => (
+            <SuggestionCard key={group[0].id} group={group} documents={vault.documents} now={now} />
           ))}
-          {!showAll && vault.suggestions.length > SUGGESTIONS_SHOWN && (
+          {!showAll && groups.length > SUGGESTIONS_SHOWN && (
             <button type="button" className="secondary-card-action suggestions-more" onClick={() => setShowAll(true)}>
-              Show all {groupedNumber(vault.suggestions.length)} suggestions
+              Show all {groupedNumber(groups.length)} suggestions
             </button>
           )}
         </section>

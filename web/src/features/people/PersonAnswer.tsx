@@ -2,7 +2,8 @@ import { useId, useState } from "react";
 import type { PersonRecord } from "../../core/snapshot";
 import { usePageFields } from "../../store/pageContext";
 import { PersonFields } from "./PersonFields";
-import { DEFAULT_ROLE, cleanName, personNamed } from "./personEdits";
+import { cleanName } from "../../core/personName";
+import { DEFAULT_ROLE, personNamed } from "./personEdits";
 
 interface PersonAnswerProps {
   initialName: string;

@@ -1,12 +1,12 @@
 import { CircleUserRound, ShieldCheck, Sparkles } from "lucide-react";
 import { useId, useState } from "react";
 import { confidenceText, evidenceMonths, evidenceTotal, initials } from "./people";
-import { personReferences, roleLabel, sourceKindLabel, type PersonRecord } from "../../core/snapshot";
+import { personReferences, roleLabel, sourceKindLabel, type PersonRecord, type PersonReference } from "../../core/snapshot";
 import { usePageActions } from "../../store/pageContext";
 import { groupedNumber } from "../../core/format";
 import { RhythmChart } from "../../ui/RhythmChart";
 import { PersonFields } from "./PersonFields";
-import { cleanName } from "./personEdits";
+import { cleanName } from "../../core/personName";
 
 // Rename, change the relationship, remove: the user's own corrections, each saved on its own.
 function PersonCorrections({ person }: { person: PersonRecord }) {
@@ -43,15 +43,21 @@ function PersonCorrections({ person }: { person: PersonRecord }) {
   );
 }
 
+// One chart in the words of what it counts; messages sent and mentioned are shown as messages,
+// and evidence of other kinds together as evidence.
+function chartKindOf(references: readonly PersonReference[]): string {
+  const kinds = new Set(references.filter((reference) => reference.months).map((reference) => reference.counts ?? "mentions"));
+  if (kinds.size === 1) return [...kinds][0];
+  return [...kinds].every((kind) => kind === "sent" || kind === "mentions") ? "mentions" : "evidence";
+}
+
 export function PersonDetail({ person, synthetic, now }: { person: PersonRecord; synthetic: boolean; now: Date }) {
   const references = personReferences(person);
   const months = evidenceMonths(
     references.map((reference) => reference.months),
     now,
   );
-  // One chart in the words of what it counts; evidence of both kinds is shown as messages.
-  const kinds = new Set(references.filter((reference) => reference.months).map((reference) => reference.counts));
-  const chartKind = kinds.size === 1 && kinds.has("sent") ? "sent" : "mentions";
+  const chartKind = chartKindOf(references);
   return (
     <section className="person-detail" aria-labelledby="person-name">
       <div className="person-hero card-surface">

@@ -1,6 +1,6 @@
 import { useId } from "react";
 import { roleChoices } from "../../core/snapshot";
-import { NAME_UNITS } from "./personEdits";
+import { NAME_UNITS } from "../../core/personName";
 
 interface PersonFieldsProps {
   name: string;

@@ -4,7 +4,8 @@ import { newPseudonymKey } from "../../core/pseudonym";
 import { restoreVault } from "../../core/vaultView";
 import { person, receipt, snapshotOf } from "../../testing/records";
 import { peopleLeftWithout } from "../../core/personReferences";
-import { PeopleLimit, addPerson, cleanName, confirmSuggestion, joinSuggestion, personNamed, removePerson } from "./personEdits";
+import { cleanName } from "../../core/personName";
+import { PeopleLimit, addPerson, confirmSuggestion, joinSuggestion, personNamed, removePerson } from "./personEdits";
 
 const NOW = new Date("2026-12-17T12:00:00Z");
 

@@ -3,11 +3,10 @@
 // Each returns a new snapshot from the current one; the app never makes a person on its own say.
 
 import { SNAPSHOT_LIMITS, isoTime, personReferences, type PersonRecord, type PersonReference, type Suggestion, type VaultSnapshot } from "../../core/snapshot";
-import { storedSuggestions } from "../../core/suggestions";
-import { cutWhole } from "../../core/textBounds";
+import { evidenceWords } from "../../core/evidenceKinds";
+import { groupOf, storedSuggestions } from "../../core/suggestions";
 import { workingRead } from "../../core/workingRead";
 
-export const NAME_UNITS = 80;
 export const DEFAULT_ROLE = "review";
 
 export const personTexts = {
@@ -22,12 +21,6 @@ export const personTexts = {
 
 export class PeopleLimit extends Error {}
 
-// What a typed name becomes: trimmed, and cut at a whole character past 80 units. Empty means
-// no name.
-export function cleanName(typed: string): string {
-  return cutWhole(typed.normalize("NFC").trim(), NAME_UNITS).trim();
-}
-
 export function sameName(a: string, b: string): boolean {
   return a.normalize("NFC").trim().toLocaleLowerCase() === b.normalize("NFC").trim().toLocaleLowerCase();
 }
@@ -41,7 +34,7 @@ export function suggestionReference(suggestion: Suggestion): PersonReference {
   return {
     sourceKind: suggestion.sourceKind,
     sourceId: suggestion.sourceId,
-    label: suggestion.counts === "sent" ? "Direct message" : "Your own words",
+    label: evidenceWords(suggestion.counts).label,
     evidenceCount: suggestion.evidenceCount,
     months: suggestion.months,
     key: suggestion.key,
@@ -62,12 +55,9 @@ function newPerson(name: string, role: string, references: PersonReference[], no
   };
 }
 
-function withoutSuggestion(snapshot: VaultSnapshot, id: string): Suggestion[] {
-  return storedSuggestions(snapshot).filter((suggestion) => suggestion.id !== id);
-}
-
-function openSuggestion(snapshot: VaultSnapshot, id: string): Suggestion | null {
-  return storedSuggestions(snapshot).find((suggestion) => suggestion.id === id && !suggestion.dismissed) ?? null;
+function withoutSuggestions(snapshot: VaultSnapshot, answered: readonly Suggestion[]): Suggestion[] {
+  const ids = new Set(answered.map((suggestion) => suggestion.id));
+  return storedSuggestions(snapshot).filter((suggestion) => !ids.has(suggestion.id));
 }
 
 function withPerson(snapshot: VaultSnapshot, person: PersonRecord, now: Date): VaultSnapshot {
@@ -80,13 +70,15 @@ export function addPerson(snapshot: VaultSnapshot, name: string, role: string, r
   return { snapshot: withPerson(snapshot, person, now), id: person.id };
 }
 
-// A suggestion that is no longer open (its source forgotten meanwhile) changes nothing.
+// A suggestion is answered with the others of the same person (found under one name in other
+// sources): one person, a reference from each. One that is no longer open (its source
+// forgotten meanwhile) changes nothing.
 export function confirmSuggestion(snapshot: VaultSnapshot, suggestionId: string, name: string, role: string, now: Date): { snapshot: VaultSnapshot; id: string | null } {
-  const suggestion = openSuggestion(snapshot, suggestionId);
-  if (!suggestion) return { snapshot, id: null };
-  const person = newPerson(name, role, [suggestionReference(suggestion)], now);
+  const group = groupOf(snapshot, suggestionId);
+  if (group.length === 0) return { snapshot, id: null };
+  const person = newPerson(name, role, group.map(suggestionReference), now);
   const added = withPerson(snapshot, person, now);
-  return { snapshot: { ...added, suggestions: withoutSuggestion(snapshot, suggestionId) }, id: person.id };
+  return { snapshot: { ...added, suggestions: withoutSuggestions(snapshot, group) }, id: person.id };
 }
 
 function changePerson(snapshot: VaultSnapshot, personId: string, now: Date, change: (person: PersonRecord) => PersonRecord): VaultSnapshot {
@@ -100,26 +92,25 @@ function changePerson(snapshot: VaultSnapshot, personId: string, now: Date, chan
 // "Same as": the suggestion's evidence joins a person the user already has, in place of any
 // evidence of the same conversation or name they held.
 export function joinSuggestion(snapshot: VaultSnapshot, suggestionId: string, personId: string, now: Date): VaultSnapshot {
-  const suggestion = openSuggestion(snapshot, suggestionId);
-  if (!suggestion) return snapshot;
-  const reference = suggestionReference(suggestion);
+  const group = groupOf(snapshot, suggestionId);
+  if (group.length === 0) return snapshot;
+  const joining = group.map(suggestionReference);
+  const replaced = (one: PersonReference) => joining.some((reference) => one.sourceKind === reference.sourceKind && one.key === reference.key);
   const changed = changePerson(snapshot, personId, now, (person) => {
-    const references = [
-      ...personReferences(person).filter((one) => !(one.sourceKind === reference.sourceKind && one.key === reference.key)),
-      reference,
-    ];
+    const references = [...personReferences(person).filter((one) => !replaced(one)), ...joining];
     return { ...person, references, workingRead: workingRead(references, now) };
   });
-  return { ...changed, suggestions: withoutSuggestion(snapshot, suggestionId) };
+  return { ...changed, suggestions: withoutSuggestions(snapshot, group) };
 }
 
 // A dismissed suggestion keeps only what recognises it again: no name, no counts.
 export function dismissSuggestion(snapshot: VaultSnapshot, suggestionId: string, now: Date): VaultSnapshot {
+  const ids = new Set(groupOf(snapshot, suggestionId).map((suggestion) => suggestion.id));
   return {
     ...snapshot,
     updatedAt: isoTime(now),
     suggestions: storedSuggestions(snapshot).map((suggestion) =>
-      suggestion.id === suggestionId ? { ...suggestion, dismissed: true, name: null, cue: null, evidenceCount: 0, months: {} } : suggestion,
+      ids.has(suggestion.id) ? { ...suggestion, dismissed: true, name: null, cue: null, evidenceCount: 0, months: {} } : suggestion,
     ),
   };
 }

@@ -4,6 +4,7 @@
 
 import { conversationKeyText, nameKeyText, pseudonymizer } from "../../../core/pseudonym";
 import type { Finding, ImportResult } from "../../../core/snapshot";
+import { evidenceKindOf } from "../../../core/peopleFinder/foundPeople";
 
 export async function keyFindings(result: ImportResult, peopleKey: string | undefined): Promise<ImportResult> {
   const { found, ...rest } = result;
@@ -21,7 +22,7 @@ export async function keyFindings(result: ImportResult, peopleKey: string | unde
     findings.push({
       sourceKind: person.source,
       key: await pseudonym(recognisedBy),
-      counts: person.source === "discord" ? "sent" : "mentions",
+      counts: evidenceKindOf(person.source),
       name: person.name,
       cue: person.cue,
       evidenceCount: person.messages,
