@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 
 #include "gobject_ptr.h"
+#include "page_origin.h"
 #include "page_zoom.h"
 #include "shell_core/desktop_look.h"
 
@@ -99,6 +100,7 @@ public:
         if (look.scheme) set_switch(settings, "gtk-application-prefer-dark-theme", *look.scheme == Scheme::dark);
         if (look.animations) set_switch(settings, "gtk-enable-animations", *look.animations);
         if (look.high_contrast) use_high_contrast_theme(settings, *look.high_contrast);
+        tell_page_contrast(look.high_contrast.value_or(false));
         set_text_scale(view_, look.text_scale.value_or(1.0));
     }
 
@@ -126,6 +128,27 @@ private:
             g_object_set(settings, "gtk-theme-name", own_theme_->c_str(), nullptr);
             own_theme_.reset();
         }
+    }
+
+    // Every document the page loads from now on starts with the attribute, before its first
+    // paint; the one already shown gets it at once. Without high contrast no script is kept at
+    // all, so the default look costs the page nothing.
+    void tell_page_contrast(bool more) {
+        if (page_contrast_ == more) return;
+        page_contrast_ = more;
+        WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view_);
+        if (contrast_script_) webkit_user_content_manager_remove_script(manager, contrast_script_.get());
+        contrast_script_.reset();
+        const std::string source = page_contrast_script(more);
+        if (more) {
+            const char* allowed[] = {page_url_pattern, nullptr};
+            contrast_script_.reset(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr));
+            webkit_user_content_manager_add_script(manager, contrast_script_.get());
+        }
+        const char* shown = webkit_web_view_get_uri(view_);
+        if (shown != nullptr && is_page_origin(shown))
+            webkit_web_view_evaluate_javascript(view_, source.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
     }
 
     static void on_gsettings_changed(GSettings* settings, const char* name, gpointer data) {
@@ -181,6 +204,8 @@ private:
     guint subscription_ = 0;
     GObjectPtr<GCancellable> cancellable_;
     std::optional<std::string> own_theme_;
+    std::optional<bool> page_contrast_;
+    UserScriptPtr contrast_script_;
 };
 
 }  // namespace

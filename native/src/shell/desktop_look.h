@@ -1,9 +1,11 @@
 #pragma once
-// The window and its page follow the desktop's look while the app runs. The page learns it only
-// through the standard media features, which WebKitGTK derives from GTK's settings: a dark wish
-// becomes prefers-color-scheme: dark and animations turned off prefers-reduced-motion: reduce.
-// Text scaling becomes the page's zoom (page_zoom.h), high contrast the frame's high-contrast
-// theme. HALVORA_COLOR_SCHEME=dark or light overrides the desktop's colour scheme.
+// The window and its page follow the desktop's look while the app runs. The page learns most of
+// it through the standard media features, which WebKitGTK derives from GTK's settings: a dark
+// wish becomes prefers-color-scheme: dark and animations turned off prefers-reduced-motion:
+// reduce. High contrast, which WebKitGTK for GTK 4 never reports as prefers-contrast, reaches the
+// page as data-contrast="more" on its root element and the frame as GTK's high-contrast theme.
+// Text scaling becomes the page's zoom (page_zoom.h). HALVORA_COLOR_SCHEME=dark or light
+// overrides the desktop's colour scheme.
 #include <gio/gio.h>
 #include <webkit/webkit.h>
 

@@ -101,4 +101,9 @@ Look decide(std::optional<Scheme> override, const Settings& portal, const Settin
     return look;
 }
 
+std::string page_contrast_script(bool more) {
+    return more ? R"(document.documentElement.setAttribute("data-contrast", "more");)"
+                : R"(document.documentElement.removeAttribute("data-contrast");)";
+}
+
 }  // namespace halvora::desktop_look

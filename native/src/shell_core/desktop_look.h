@@ -62,4 +62,10 @@ std::optional<Scheme> scheme_override(const char* value);
 // wrong type or out of its range says nothing, so the next source is asked.
 Look decide(std::optional<Scheme> override, const Settings& portal, const Settings& gsettings);
 
+// High contrast reaches the page as data-contrast="more" on its root element, which its sheets
+// key on: an engine need not report prefers-contrast (WebKitGTK for GTK 4 never does). The
+// script sets the attribute, or removes it, in the page's own world; a shell runs it before the
+// page's first paint and again whenever the wish changes.
+std::string page_contrast_script(bool more);
+
 }  // namespace halvora::desktop_look

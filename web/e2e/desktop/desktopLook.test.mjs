@@ -1,6 +1,7 @@
 // The real app follows the desktop's look as a desktop sets it: a scripted Settings portal on a
 // session bus of the test's own, and the GNOME keys in GSettings' key file. The page learns it
-// only through the standard media features, live, without a reload.
+// through the standard media features and, for high contrast, an attribute the shell sets; live,
+// without a reload.
 import assert from "node:assert/strict";
 import { mkdtemp, rm } from "node:fs/promises";
 import os from "node:os";
@@ -190,12 +191,48 @@ describe("the desktop's look in the real app", () => {
     });
   }
 
-  // WebKitGTK 2.50 built for GTK 4 answers prefers-contrast with no-preference whatever GTK says:
-  // its Adwaita theme derives "more" only in the GTK 3 build, from the theme name HighContrast.
-  it("reports the portal's high contrast as prefers-contrast: more", { todo: "WebKitGTK for GTK 4 offers no way to set prefers-contrast" }, async () => {
-    const started = await startApp({ portal: { [appearance]: { contrast: "uint32 1" } } });
+  // WebKitGTK for GTK 4 answers prefers-contrast with no-preference whatever GTK says, so the shell
+  // tells the page itself: data-contrast="more" before the first paint, and live.
+  const highContrastStarts = [
+    { what: "the portal's contrast 1", portal: { [appearance]: { contrast: "uint32 1" } } },
+    { what: "GNOME's high-contrast key", gnome: { "org/gnome/desktop/a11y/interface": { "high-contrast": "true" } } },
+  ];
+  for (const { what, ...desktop } of highContrastStarts) {
+    it(`starts the page in high contrast as asked by ${what}, its bars solid`, async () => {
+      const started = await startApp(desktop);
+      try {
+        assert.deepEqual(await started.features(), { ...defaultLook, moreContrast: true });
+        // What the page's high-contrast sheet draws: the top bar's translucent blur made solid.
+        const bar = await started.app.driver.executeScript(
+          `const style = getComputedStyle(document.querySelector(".topbar"));
+           return [style.backgroundColor, style.backdropFilter ?? style.webkitBackdropFilter];`,
+        );
+        assert.deepEqual(bar, ["rgb(249, 244, 241)", "none"]);
+        await started.app.screenshot(`look-high-contrast-${desktop.portal ? "portal" : "gnome"}`);
+      } finally {
+        await started.stop();
+      }
+    });
+  }
+
+  it("turns high contrast on and off as the portal signals it, and again after the page loads anew", async () => {
+    const started = await startApp({ portal: { [appearance]: { contrast: "uint32 0", "color-scheme": "uint32 1" } } });
     try {
-      assert.equal((await started.features()).moreContrast, true);
+      const { driver } = started.app;
+      await driver.executeScript("window.__lookMarker = 'kept'");
+      started.portal.change(appearance, "contrast", "uint32 1");
+      await waitForFeatures(started, { moreContrast: true, dark: true }, "after the portal signalled more contrast");
+      assert.equal(await driver.executeScript("return window.__lookMarker"), "kept");
+      // A page loaded after the change starts in it: the shell's document-start script says it.
+      await driver.executeScript("location.reload()");
+      await driver.wait(
+        () => driver.executeScript("return window.__lookMarker === undefined && document.documentElement.dataset.startup === 'done'"),
+        20000,
+        "the page to load anew",
+      );
+      assert.deepEqual(await started.features(), { ...defaultLook, dark: true, moreContrast: true });
+      started.portal.change(appearance, "contrast", "uint32 0");
+      await waitForFeatures(started, { moreContrast: false }, "after the portal signalled no preference");
     } finally {
       await started.stop();
     }

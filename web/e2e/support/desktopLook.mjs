@@ -10,10 +10,13 @@ import { stopGroup } from "./desktop.mjs";
 
 const portalScript = path.join(path.dirname(fileURLToPath(import.meta.url)), "settingsPortal.py");
 
-/** What the page's media features say now. */
+/**
+ * What the page is told of the desktop's look now: its media features, and high contrast as the
+ * attribute its sheets key on (the engine reports no prefers-contrast).
+ */
 export const mediaFeaturesScript = `return {
   dark: matchMedia("(prefers-color-scheme: dark)").matches,
-  moreContrast: matchMedia("(prefers-contrast: more)").matches,
+  moreContrast: document.documentElement.getAttribute("data-contrast") === "more",
   reducedMotion: matchMedia("(prefers-reduced-motion: reduce)").matches,
 }`;
 
