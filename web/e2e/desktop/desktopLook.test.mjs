@@ -13,7 +13,7 @@ import { launchApp, startXvfb } from "../support/desktop.mjs";
 import { mediaFeaturesScript, schemasWithout, startSessionBus, startSettingsPortal, writeGnomeKeys } from "../support/desktopLook.mjs";
 import { activate, navItem } from "../support/pageInput.mjs";
 import { realInput } from "../support/realInput.mjs";
-import { cutOffElementsScript } from "../support/reflow.mjs";
+import { coveredTextsScript, cutOffElementsScript } from "../support/reflow.mjs";
 
 const appearance = "org.freedesktop.appearance";
 const gnomeInterface = "org/gnome/desktop/interface";
@@ -173,9 +173,8 @@ describe("the desktop's look in the real app", () => {
   }
 
   // At 1.5 the page lays out 853 CSS pixels wide, between its wide layout and the one 200 % gets.
-  const cutOffAt = { 1.5: "the Lioro screen's today panel runs past 853 CSS pixels" };
   for (const scale of [1.25, 1.5]) {
-    it(`cuts nothing off on any screen at the desktop's text scaling ${scale}`, { todo: cutOffAt[scale] }, async () => {
+    it(`cuts off and covers nothing on any screen at the desktop's text scaling ${scale}`, async () => {
       const started = await startApp({ gnome: { [gnomeInterface]: { "text-scaling-factor": String(scale) } } });
       try {
         const { driver } = started.app;
@@ -183,7 +182,8 @@ describe("the desktop's look in the real app", () => {
           await activate(driver, await driver.findElement(By.xpath(navItem(screen))));
           await sleep(300);
           await started.app.screenshot(`text-scale-${scale}-${screen.toLowerCase()}`);
-          assert.deepEqual(await driver.executeScript(cutOffElementsScript), [], screen);
+          assert.deepEqual(await driver.executeScript(cutOffElementsScript), [], `cut off on ${screen}`);
+          assert.deepEqual(await driver.executeScript(coveredTextsScript), [], `covered on ${screen}`);
         }
       } finally {
         await started.stop();
