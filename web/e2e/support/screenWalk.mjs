@@ -28,27 +28,57 @@ export function pictureFolder() {
   return { folder, remove: () => rmSync(folder, { recursive: true, force: true }) };
 }
 
-async function showScreen(page, label, heading) {
-  await nav(page, label).click();
-  await page.getByRole("heading", { name: heading, exact: true }).waitFor();
+/**
+ * The file choosers the walk picks from: the card and its button a person presses, and the
+ * page's input behind them (data-chooser) for a driver that cannot show a chooser.
+ */
+export const choosers = {
+  photos: { card: "Photo rhythm", button: "Choose a photo folder", input: "photos", folder: true },
+  history: { card: "Web rhythm", button: "Choose history files", input: "history" },
+  export: { card: "Private ChatGPT", button: "Choose conversations.json", input: "export" },
+};
+
+/**
+ * What a walk does to the page, in Playwright's preview: `show(label, heading)` opens a screen
+ * and waits for a heading of it, `send(text)` sends a message, `choose(chooser, files)` picks
+ * files (a folder's path for a folder chooser), `press(button, card?)`, `until(check)` waits for
+ * a function run in the page, and `waitFor(css)`, `waitForHeading(name)` and
+ * `waitForDialog(name)` wait for what they name. The real app's is desktopWalker.mjs.
+ */
+export function previewWalker(page) {
+  const heading = (name) => page.getByRole("heading", { name, exact: true });
+  return {
+    async show(label, name) {
+      await nav(page, label).click();
+      await heading(name).waitFor();
+    },
+    async send(text) {
+      const composer = page.getByRole("textbox", { name: "Message Lioro" });
+      await composer.fill(text);
+      await composer.press("Enter");
+    },
+    choose: ({ card, button }, files) =>
+      chooseFiles(page, page.getByRole("article", { name: card }).getByRole("button", { name: button }), files),
+    press: (name, card) => (card ? page.getByRole("article", { name: card }) : page).getByRole("button", { name }).click(),
+    until: (check) => page.waitForFunction(check),
+    waitFor: (css) => page.locator(css).first().waitFor(),
+    waitForHeading: (name) => heading(name).waitFor(),
+    waitForDialog: (name) => page.getByRole("dialog", { name }).waitFor(),
+  };
 }
 
-/** The states in walking order; `reach(page, pictures)` leads from the one before. */
+/** The states in walking order; `reach(walker, pictures)` leads from the one before. */
 export const walkStates = [
-  { name: "chat", reach: (page) => showScreen(page, "Lioro", "Your life can stay close.") },
-  { name: "context", reach: (page) => showScreen(page, "Context", "Nothing follows you in.") },
-  { name: "people", reach: (page) => showScreen(page, "Connections", "Maya") },
-  { name: "models", reach: (page) => showScreen(page, "Models", "A model that lives here.") },
+  { name: "chat", reach: (walk) => walk.show("Lioro", "Your life can stay close.") },
+  { name: "context", reach: (walk) => walk.show("Context", "Nothing follows you in.") },
+  { name: "people", reach: (walk) => walk.show("Connections", "Maya") },
+  { name: "models", reach: (walk) => walk.show("Models", "A model that lives here.") },
   {
     name: "long chat thread",
-    async reach(page) {
-      await showScreen(page, "Lioro", "Your life can stay close.");
-      const composer = page.getByRole("textbox", { name: "Message Lioro" });
-      for (let i = 0; i < 8; i += 1) {
-        await composer.fill(`message ${i}`);
-        await composer.press("Enter");
-      }
-      await page.waitForFunction(() => {
+    async reach(walk) {
+      await walk.show("Lioro", "Your life can stay close.");
+      for (let i = 0; i < 8; i += 1) await walk.send(`message ${i}`);
+      await walk.until(() => {
         const thread = document.querySelector(".chat-thread");
         return thread.scrollHeight > thread.clientHeight;
       });
@@ -56,42 +86,38 @@ export const walkStates = [
   },
   {
     name: "rhythm cards, connected, with their month bars",
-    async reach(page, pictures) {
-      await showScreen(page, "Context", "Nothing follows you in.");
-      const photos = page.getByRole("article", { name: "Photo rhythm" });
-      await chooseFiles(page, photos.getByRole("button", { name: "Choose a photo folder" }), pictures);
-      const web = page.getByRole("article", { name: "Web rhythm" });
-      await chooseFiles(page, web.getByRole("button", { name: "Choose history files" }), historyFiles);
-      for (const card of [photos, web]) await card.getByRole("figure").getByRole("img").waitFor();
+    async reach(walk, pictures) {
+      await walk.show("Context", "Nothing follows you in.");
+      await walk.choose(choosers.photos, pictures);
+      await walk.choose(choosers.history, historyFiles);
+      for (const kind of ["photos", "browser_rhythm"]) await walk.waitFor(`.source-card[data-source-kind='${kind}'] figure [role=img]`);
     },
   },
   {
     name: "suggested people, with the form that adds someone",
-    async reach(page) {
-      const chatgpt = page.getByRole("article", { name: "Private ChatGPT" });
-      await chooseFiles(page, chatgpt.getByRole("button", { name: "Choose conversations.json" }), peopleExport);
-      await page.locator(".notice.safe").waitFor();
-      await showScreen(page, "Connections", "Suggestions");
-      await page.getByRole("button", { name: "Add someone" }).click();
-      await page.getByRole("heading", { name: "Add someone" }).waitFor();
-      await page.locator(".suggestion-card .rhythm-chart").first().waitFor();
+    async reach(walk) {
+      await walk.choose(choosers.export, [peopleExport]);
+      await walk.waitFor(".notice.safe");
+      await walk.show("Connections", "Suggestions");
+      await walk.press("Add someone");
+      await walk.waitForHeading("Add someone");
+      await walk.waitFor(".suggestion-card .rhythm-chart");
     },
   },
   {
     name: "forget-source dialog",
-    async reach(page) {
-      await showScreen(page, "Context", "Nothing follows you in.");
-      const card = page.getByRole("article", { name: "Photo rhythm" });
-      await card.getByRole("button", { name: "Disconnect & forget" }).click();
-      await page.getByRole("dialog", { name: "Forget this source?" }).waitFor();
+    async reach(walk) {
+      await walk.show("Context", "Nothing follows you in.");
+      await walk.press("Disconnect & forget", "Photo rhythm");
+      await walk.waitForDialog("Forget this source?");
     },
   },
   {
     name: "forget-everything dialog",
-    async reach(page) {
-      await page.getByRole("button", { name: "Keep it" }).click();
-      await page.getByRole("button", { name: "Forget local vault" }).click();
-      await page.getByRole("dialog", { name: "Forget the whole local vault?" }).waitFor();
+    async reach(walk) {
+      await walk.press("Keep it");
+      await walk.press("Forget local vault");
+      await walk.waitForDialog("Forget the whole local vault?");
     },
   },
 ];

@@ -7,6 +7,7 @@
 # setting and emits SettingChanged, as a desktop does when the user changes it. With --silent it
 # takes every call and never answers. It prints "ready" once it owns the name.
 import json
+import os
 import sys
 
 from gi.repository import Gio, GLib
@@ -46,16 +47,24 @@ def on_call(connection, sender, path, interface, method, parameters, invocation)
     invocation.return_value(GLib.Variant("(a{sa{sv}})", (answer,)))
 
 
-def on_line(stream, condition):
-    line = stream.readline()
-    if not line:
+pending = b""  # what came on standard input after its last full line
+
+
+# Reads the descriptor itself: a buffered reader would take several lines written at once and
+# hand out one, and the watch, seeing nothing left to read, would hold the others back.
+def on_input(fd, condition):
+    global pending
+    chunk = os.read(fd, 65536)
+    if not chunk:
         loop.quit()
         return False
-    namespace, key, text = json.loads(line)
-    value = GLib.Variant.parse(None, text)
-    settings.setdefault(namespace, {})[key] = value
-    bus.emit_signal(None, PATH, "org.freedesktop.portal.Settings", "SettingChanged",
-                    GLib.Variant("(ssv)", (namespace, key, value)))
+    *lines, pending = (pending + chunk).split(b"\n")
+    for line in lines:
+        namespace, key, text = json.loads(line)
+        value = GLib.Variant.parse(None, text)
+        settings.setdefault(namespace, {})[key] = value
+        bus.emit_signal(None, PATH, "org.freedesktop.portal.Settings", "SettingChanged",
+                        GLib.Variant("(ssv)", (namespace, key, value)))
     return True
 
 
@@ -68,5 +77,5 @@ node = Gio.DBusNodeInfo.new_for_xml(INTERFACE)
 bus.register_object(PATH, node.interfaces[0], on_call, None, None)
 Gio.bus_own_name_on_connection(bus, "org.freedesktop.portal.Desktop", Gio.BusNameOwnerFlags.NONE, on_name, None)
 loop = GLib.MainLoop()
-GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, on_line)
+GLib.unix_fd_add_full(GLib.PRIORITY_DEFAULT, sys.stdin.fileno(), GLib.IO_IN | GLib.IO_HUP, on_input)
 loop.run()
