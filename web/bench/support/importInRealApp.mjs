@@ -182,7 +182,7 @@ const ms = (value) => `${value.toFixed(0)} ms`;
  * floor (`floorScript` defines `window.__benchFloor(file)`), and prints the medians. `floor`
  * says what the floor does; `aim` is the ratio the import should stay under, where one is set.
  */
-export async function benchImportInApp({ prepare, chooser, success, floorScript, floor, aim }) {
+export async function benchImportInApp({ prepare, chooser, success, floorScript, floor, aim, memoryAim = "import ≤ floor" }) {
   const rounds = Number(process.env.HALVORA_BENCH_ROUNDS ?? 3);
   const folder = mkdtempSync(join(tmpdir(), "halvora-bench-"));
   const xvfb = await startXvfb();
@@ -216,7 +216,7 @@ export async function benchImportInApp({ prepare, chooser, success, floorScript,
     for (const run of imports) {
       console.log(`  run: ${ms(run.longestFrameGapMs)} at ${ms(run.gapAtMs)} into the import, ${run.frames} frames; idle page, 2 s: ${ms(run.idleFrameGapMs)}`);
     }
-    console.log(`web process peak above idle: import +${mib(importPeak)}, floor +${mib(floorPeak)}   (aim: import ≤ floor)`);
+    console.log(`web process peak above idle: import +${mib(importPeak)}, floor +${mib(floorPeak)}   (aim: ${memoryAim})`);
   } finally {
     await xvfb.stop();
     rmSync(folder, { recursive: true, force: true });

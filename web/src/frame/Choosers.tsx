@@ -14,6 +14,8 @@ export function Choosers({ children }: { children: ReactNode }) {
   const exportFolderInput = useRef<HTMLInputElement>(null);
   const discordInput = useRef<HTMLInputElement>(null);
   const historyInput = useRef<HTMLInputElement>(null);
+  const mailInput = useRef<HTMLInputElement>(null);
+  const mailFolderInput = useRef<HTMLInputElement>(null);
 
   const choosers = useMemo(
     () => ({
@@ -22,6 +24,8 @@ export function Choosers({ children }: { children: ReactNode }) {
       chooseDiscordPackage: () => discordInput.current?.click(),
       choosePhotoFolder: () => folderInput.current?.click(),
       chooseHistoryFiles: () => historyInput.current?.click(),
+      chooseMailFiles: () => mailInput.current?.click(),
+      chooseMailFolder: () => mailFolderInput.current?.click(),
     }),
     [],
   );
@@ -57,6 +61,15 @@ export function Choosers({ children }: { children: ReactNode }) {
   function onHistory(event: ChangeEvent<HTMLInputElement>) {
     const files = takeFiles(event);
     if (files.length > 0) void actions.importBrowserHistory(files);
+  }
+
+  function onMail(event: ChangeEvent<HTMLInputElement>) {
+    const files = takeFiles(event);
+    if (files.length > 0) void actions.importMail(files, false);
+  }
+
+  function onMailFolder(event: ChangeEvent<HTMLInputElement>) {
+    void actions.importMail(takeFiles(event), true);
   }
 
   return (
@@ -97,6 +110,16 @@ export function Choosers({ children }: { children: ReactNode }) {
       />
       {/* No accept list: Chromium's History has no extension and no media type to match. */}
       <input ref={historyInput} {...hiddenChooser} data-chooser="history" onChange={onHistory} />
+      {/* No accept list either: Thunderbird's mailboxes have no extension. */}
+      <input ref={mailInput} {...hiddenChooser} data-chooser="mail" onChange={onMail} />
+      <input
+        ref={mailFolderInput}
+        {...hiddenChooser}
+        accept="inode/directory"
+        data-chooser="mail-folder"
+        onChange={onMailFolder}
+        {...folderAttributes}
+      />
     </ChoosersContext.Provider>
   );
 }

@@ -1,11 +1,13 @@
 import { ShieldCheck } from "lucide-react";
 import { usePageSelector } from "../../store/pageContext";
 import { SourceCard } from "./SourceCard";
-import { sourceCatalogue } from "./sourceCatalogue";
+import { textPlatform } from "../../core/platformTexts";
+import { catalogueFor } from "./sourceCatalogue";
 import "./sources.css";
 
 export function ContextScreen() {
   const vault = usePageSelector((state) => state.vault);
+  const platform = usePageSelector((state) => textPlatform(state.status));
   return (
     <div className="page-stack">
       <div className="page-intro sources-intro">
@@ -26,11 +28,11 @@ export function ContextScreen() {
         </div>
       </div>
       <div className="source-grid">
-        {sourceCatalogue.map((entry) => (
+        {catalogueFor(platform).map((entry) => (
           <SourceCard
             key={entry.kind}
             entry={entry}
-            receipt={vault.sources.find((source) => source.kind === entry.kind) ?? null}
+            receipts={[entry.kind, ...(entry.alsoKinds ?? [])].flatMap((kind) => vault.sources.filter((source) => source.kind === kind))}
           />
         ))}
       </div>

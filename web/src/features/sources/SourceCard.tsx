@@ -1,5 +1,5 @@
-import { useMemo } from "react";
-import { Check, ChevronRight, FileArchive, FileJson, FolderHeart, FolderOpen, History, Lock } from "lucide-react";
+import { useEffect, useMemo, useRef } from "react";
+import { Check, ChevronRight, FileArchive, FileJson, FolderHeart, FolderOpen, History, Lock, Mails } from "lucide-react";
 import type { SourceReceipt } from "../../core/snapshot";
 import { groupedNumber } from "../../core/format";
 import { usePageActions, usePageSelector } from "../../store/pageContext";
@@ -7,13 +7,18 @@ import { useChoosers } from "./choosers";
 import { RhythmChart } from "../../ui/RhythmChart";
 import { rhythmMonths } from "./rhythmMonths";
 import type { CatalogueEntry } from "./sourceCatalogue";
+import { mailTexts } from "./importers/mail/mailTexts";
 
 interface SourceCardProps {
   entry: CatalogueEntry;
-  receipt: SourceReceipt | null;
+  // The receipts of the card's kinds: one at most, but for the mail card, whose one import may
+  // fill mail, calendar and contacts, each forgotten alone.
+  receipts: readonly SourceReceipt[];
 }
 
-export function SourceCard({ entry, receipt }: SourceCardProps) {
+export function SourceCard({ entry, receipts }: SourceCardProps) {
+  if (entry.alsoKinds && receipts.length > 0) return <ManyReceiptsCard entry={entry} receipts={receipts} />;
+  const receipt = receipts[0] ?? null;
   const { Icon } = entry;
   const headingId = `source-${entry.kind}`;
   return (
@@ -39,6 +44,47 @@ export function SourceCard({ entry, receipt }: SourceCardProps) {
       {entry.help && !receipt ? <p className="source-help">{entry.help}</p> : null}
       <div className="source-actions">
         {receipt ? <ConnectedActions receipt={receipt} /> : <InviteAction entry={entry} />}
+      </div>
+    </article>
+  );
+}
+
+// Each receipt says what it holds and keeps, and goes on its own; the card still takes more.
+function ManyReceiptsCard({ entry, receipts }: { entry: CatalogueEntry; receipts: readonly SourceReceipt[] }) {
+  const { Icon } = entry;
+  const headingId = `source-${entry.kind}`;
+  const actions = usePageActions();
+  return (
+    <article
+      className="source-card card-surface connected"
+      aria-labelledby={headingId}
+      data-source-kind={entry.kind}
+      data-source-action={entry.action}
+    >
+      <div className="source-top">
+        <span className="source-icon" aria-hidden="true">
+          <Icon size={19} />
+        </span>
+        <ReceiptRhythm receipt={receipts[0]} />
+        <StatePill connected gated={false} />
+      </div>
+      <h3 id={headingId}>{entry.title}</h3>
+      <ul className="source-receipts">
+        {receipts.map((receipt) => (
+          <li key={receipt.id} data-source-id={receipt.id}>
+            <p>{receipt.summary}</p>
+            <div className="retention">
+              <Lock size={13} aria-hidden="true" />
+              <span>{receipt.privacy.retentionSummary}</span>
+            </div>
+            <button type="button" className="secondary-card-action" onClick={() => actions.askToForgetSource(receipt.id)}>
+              Forget {receipt.title.toLowerCase()}
+            </button>
+          </li>
+        ))}
+      </ul>
+      <div className="source-actions">
+        <InviteAction entry={entry} />
       </div>
     </article>
   );
@@ -99,9 +145,15 @@ function InviteAction({ entry }: { entry: CatalogueEntry }) {
           max={1}
           {...(importProgress.fraction === null ? {} : { value: importProgress.fraction })}
         />
+        {entry.action === "mail" && (
+          <button type="button" className="secondary-card-action" onClick={actions.cancelImport}>
+            Cancel
+          </button>
+        )}
       </div>
     );
   }
+  if (entry.action === "mail") return <MailChoice />;
   if (entry.action === "export") {
     // The file chooser also takes the export's zip or several shards; the unzipped folder needs
     // a folder chooser of its own.
@@ -139,5 +191,42 @@ function InviteAction({ entry }: { entry: CatalogueEntry }) {
       <FolderHeart size={14} aria-hidden="true" />
       Choose a photo folder
     </button>
+  );
+}
+
+// Files of any mix, or a mail folder (Maildir, a mail program's profile); and, when nothing in
+// the mail said which is the user's, the question of whose address it mostly came from.
+function MailChoice() {
+  const question = usePageSelector((state) => state.ownAddressQuestion);
+  const actions = usePageActions();
+  const choosers = useChoosers();
+  const yes = useRef<HTMLButtonElement>(null);
+  useEffect(() => {
+    if (question !== null) yes.current?.focus();
+  }, [question]);
+  if (question !== null) {
+    return (
+      <div className="owner-question" role="group" aria-labelledby="owner-question-text">
+        <p id="owner-question-text">{mailTexts.askOwnAddress(question)}</p>
+        <button ref={yes} type="button" className="primary-card-action" onClick={() => void actions.answerOwnAddress(true)}>
+          Yes, it is mine
+        </button>
+        <button type="button" className="secondary-card-action" onClick={() => void actions.answerOwnAddress(false)}>
+          No
+        </button>
+      </div>
+    );
+  }
+  return (
+    <>
+      <button type="button" className="primary-card-action" onClick={choosers.chooseMailFiles}>
+        <Mails size={14} aria-hidden="true" />
+        Choose mail, calendar or contacts files
+      </button>
+      <button type="button" className="secondary-card-action" onClick={choosers.chooseMailFolder}>
+        <FolderOpen size={13} aria-hidden="true" />
+        Choose a mail folder
+      </button>
+    </>
   );
 }

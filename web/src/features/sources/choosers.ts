@@ -7,6 +7,8 @@ export interface Choosers {
   chooseDiscordPackage(): void;
   choosePhotoFolder(): void;
   chooseHistoryFiles(): void;
+  chooseMailFiles(): void;
+  chooseMailFolder(): void;
 }
 
 export const ChoosersContext = createContext<Choosers>({
@@ -15,6 +17,8 @@ export const ChoosersContext = createContext<Choosers>({
   chooseDiscordPackage: () => undefined,
   choosePhotoFolder: () => undefined,
   chooseHistoryFiles: () => undefined,
+  chooseMailFiles: () => undefined,
+  chooseMailFolder: () => undefined,
 });
 
 export function useChoosers(): Choosers {

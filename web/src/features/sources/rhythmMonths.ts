@@ -12,6 +12,8 @@ export type { MonthCount };
 const MONTH_KEY = "(-?\\d{4,6})-(0[1-9]|1[0-2])";
 const PHOTO_BODY = new RegExp(`^Month: ${MONTH_KEY}\\nSelected image count: (\\d{1,15})$`);
 const WEB_LINE = new RegExp(`^${MONTH_KEY}: (\\d{1,15}) visits?$`);
+const MAIL_BODY = new RegExp(`^Month: ${MONTH_KEY}\\nMails sent: (\\d{1,15})$`);
+const CALENDAR_BODY = new RegExp(`^Month: ${MONTH_KEY}\\nEvents: (\\d{1,15})$`);
 
 type Counts = Map<number, number>;
 
@@ -20,10 +22,11 @@ function add(counts: Counts, year: string, month: string, count: string) {
   counts.set(order, (counts.get(order) ?? 0) + Number(count));
 }
 
-function readPhotoBody(body: string, counts: Counts) {
-  const found = PHOTO_BODY.exec(body);
+// A month's document of photos, mail or events: the month, then its one count.
+const monthBody = (pattern: RegExp) => (body: string, counts: Counts) => {
+  const found = pattern.exec(body);
   if (found) add(counts, found[1], found[2], found[3]);
-}
+};
 
 // A domain's body names it on the first line and gives one month a line after that.
 function readWebBody(body: string, counts: Counts) {
@@ -36,8 +39,10 @@ function readWebBody(body: string, counts: Counts) {
 }
 
 const readers: Readonly<Record<string, (body: string, counts: Counts) => void>> = {
-  photos: readPhotoBody,
+  photos: monthBody(PHOTO_BODY),
   browser_rhythm: readWebBody,
+  email: monthBody(MAIL_BODY),
+  calendar: monthBody(CALENDAR_BODY),
 };
 
 // A rhythm is read along the calendar: a month without any counts as zero, so a quiet spell

@@ -1,7 +1,8 @@
 import { BookHeart, Globe, Image, Laptop, MessageCircleHeart, MessagesSquare, type LucideIcon } from "lucide-react";
+import type { TextPlatform } from "../../core/platformTexts";
 
 // What a card offers while nothing of its kind has been invited.
-export type SourceAction = "export" | "discord" | "photos" | "history" | "gated";
+export type SourceAction = "export" | "discord" | "photos" | "history" | "mail" | "gated";
 
 export interface CatalogueEntry {
   kind: string;
@@ -12,6 +13,10 @@ export interface CatalogueEntry {
   action: SourceAction;
   // Where to find what the card asks for, when that is not obvious.
   help?: string;
+  // The kinds of the other receipts an import through this card gives, each forgotten alone.
+  alsoKinds?: readonly string[];
+  // What the card is on the desktop, where it differs from the Windows app.
+  onDesktop?: Partial<Pick<CatalogueEntry, "promise" | "retention" | "action" | "help">>;
 }
 
 export const sourceCatalogue: readonly CatalogueEntry[] = [
@@ -59,6 +64,17 @@ export const sourceCatalogue: readonly CatalogueEntry[] = [
     promise: "A purpose-bound Microsoft or Google connection comes after the private core beta.",
     retention: "Separate consent, receipt, pause, and forget controls are required.",
     action: "gated",
+    alsoKinds: ["calendar", "contacts"],
+    // On the desktop, mail and calendars are already on the disk or one export away; the page
+    // reaches no network, so no account is ever connected.
+    onDesktop: {
+      promise:
+        "Choose mail you sent, calendars and address books on this computer: mbox files, a Maildir folder, .ics and .vcf files, or a zip of them.",
+      retention:
+        "Only your own words from mail you sent and counts per month are kept. Mail you received, subjects, addresses, quotes, signatures and event details stay out.",
+      action: "mail",
+      help: "Thunderbird keeps mail in ~/.thunderbird, Evolution in ~/.local/share/evolution/mail; a Google Takeout export is one .mbox file. Ctrl+H shows hidden folders.",
+    },
   },
   {
     kind: "activity",
@@ -69,3 +85,9 @@ export const sourceCatalogue: readonly CatalogueEntry[] = [
     action: "gated",
   },
 ];
+
+// The cards as this platform shows them: the browser preview keeps the Windows app's cards.
+export function catalogueFor(platform: TextPlatform): readonly CatalogueEntry[] {
+  if (platform !== "linux" && platform !== "linuxKeyring") return sourceCatalogue;
+  return sourceCatalogue.map((entry) => (entry.onDesktop ? { ...entry, ...entry.onDesktop } : entry));
+}

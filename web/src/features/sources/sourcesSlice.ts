@@ -8,8 +8,9 @@ import { forgetSource, mergeImport, type ImportResult, type VaultSnapshot } from
 import type { Kernel } from "../../store/kernel";
 import { exportSuccessText, exportTexts } from "./importers/conversationExport";
 import { discordSuccessText, discordTexts } from "./importers/discordPackage";
-import { readPickedFiles } from "./importers/exportFile";
-import type { Importer } from "./importers/workerProtocol";
+import { isCancelled, readPickedFiles } from "./importers/exportFile";
+import { mailSuccessText, mailTexts } from "./importers/mail/mailTexts";
+import type { ImportChoices, Importer } from "./importers/workerProtocol";
 import { photoSuccessText, photoTexts, reducePhotoSelection } from "./importers/photoRhythm";
 import { webRhythmSuccessText, webRhythmTexts } from "./importers/webRhythmTexts";
 
@@ -26,6 +27,9 @@ export interface SourcesState {
   forgettingSource: boolean;
   forgetAllOpen: boolean;
   importProgress: ImportProgress | null;
+  // The address the mail card asks about when nothing told which mail is the user's; shown
+  // only while the question stands, never kept.
+  ownAddressQuestion: string | null;
 }
 
 export interface SourcesActions {
@@ -39,6 +43,9 @@ export interface SourcesActions {
   importDiscordPackage(files: ArrayLike<File>): Promise<void>;
   importPhotoSelection(files: ArrayLike<File>): Promise<void>;
   importBrowserHistory(files: ArrayLike<File>): Promise<void>;
+  importMail(files: ArrayLike<File>, fromFolder: boolean): Promise<void>;
+  answerOwnAddress(isTheirs: boolean): Promise<void>;
+  cancelImport(): void;
   showGatedNotice(title: string): void;
 }
 
@@ -53,26 +60,27 @@ export const sourcesTexts = {
   reducingProgress: "Keeping only what you wrote…",
   readingPackageProgress: "Reading that Discord package locally…",
   reducingPackageProgress: "Keeping only what you sent…",
+  cancelled: "The import was cancelled. Nothing was saved.",
 } as const;
 
 // What each reader of picked files says while it runs and once it is done.
 const pickedImports: Record<
   Importer,
-  { kind: string; notice: string; reading: string; reducing: string; success: (result: ImportResult) => string }
+  { kind: string; notice: string; reading: string; reducing: string; success: (results: ImportResult[]) => string }
 > = {
   export: {
     kind: "chatgpt",
     notice: exportTexts.reading,
     reading: sourcesTexts.readingProgress,
     reducing: sourcesTexts.reducingProgress,
-    success: exportSuccessText,
+    success: ([result]) => exportSuccessText(result),
   },
   discord: {
     kind: "discord",
     notice: discordTexts.reading,
     reading: sourcesTexts.readingPackageProgress,
     reducing: sourcesTexts.reducingPackageProgress,
-    success: discordSuccessText,
+    success: ([result]) => discordSuccessText(result),
   },
   // The reader tells no reading from reducing: a file's visits are counted as they are read.
   history: {
@@ -80,7 +88,14 @@ const pickedImports: Record<
     notice: webRhythmTexts.reducing,
     reading: webRhythmTexts.reading,
     reducing: webRhythmTexts.reading,
-    success: webRhythmSuccessText,
+    success: ([result]) => webRhythmSuccessText(result),
+  },
+  mail: {
+    kind: "email",
+    notice: mailTexts.notice,
+    reading: mailTexts.reading,
+    reducing: mailTexts.reducing,
+    success: mailSuccessText,
   },
 };
 
@@ -90,43 +105,53 @@ function peopleKeyOf(snapshot: VaultSnapshot): string {
 }
 
 export function sourcesStart(): SourcesState {
-  return { sourceAwaitingForget: null, forgettingSource: false, forgetAllOpen: false, importProgress: null };
+  return { sourceAwaitingForget: null, forgettingSource: false, forgetAllOpen: false, importProgress: null, ownAddressQuestion: null };
 }
 
 export function createSourcesActions(kernel: Kernel): SourcesActions {
   const { update, getState, showNotice, now } = kernel;
+  // The running import's way out, and the mail files whose owner the card is asking about.
+  let running: AbortController | null = null;
+  let awaitingOwner: { files: File[]; fromFolder: boolean } | null = null;
 
-  // A long import shows its progress on the card of its kind and lands whole or not at all.
+  // A long import shows its progress on the card of its kind and lands whole or not at all;
+  // one that asks the user something first saves nothing.
   async function importWithProgress(
     notice: string,
-    read: (show: (progress: ImportProgress) => void) => Promise<{ result: ImportResult; successText: string }>,
+    read: (show: (progress: ImportProgress) => void, signal: AbortSignal) => Promise<{ results: ImportResult[]; successText: string } | null>,
   ): Promise<void> {
     if (kernel.refusedWhileLocked()) return;
     const began = kernel.forgets();
     showNotice("warm", notice);
-    let imported: { result: ImportResult; successText: string };
+    const controller = new AbortController();
+    running = controller;
+    let imported: { results: ImportResult[]; successText: string } | null;
     try {
-      imported = await read((progress) => update({ importProgress: progress }));
+      imported = await read((progress) => update({ importProgress: progress }), controller.signal);
     } catch (failure) {
-      showNotice("error", errorText(failure));
+      showNotice(isCancelled(failure) ? "warm" : "error", isCancelled(failure) ? sourcesTexts.cancelled : errorText(failure));
       return;
     } finally {
+      if (running === controller) running = null;
       update({ importProgress: null });
     }
-    await kernel.commitChange(began, (current) => mergeImport(current, imported.result, now()), imported.successText);
+    if (imported === null) return;
+    const { results, successText } = imported;
+    await kernel.commitChange(began, (current) => results.reduce((merged, result) => mergeImport(merged, result, now()), current), successText);
     update({ sampleView: false });
   }
 
   // The files are what the user picked: a conversations.json, the shards of one export, its zip,
   // or every file of its folder; a Discord package's zip or its folder; browser history files.
   // The importer finds what it reads among them.
-  function importPicked(importer: Importer, files: ArrayLike<File>): Promise<void> {
+  function importPicked(importer: Importer, files: ArrayLike<File>, choices: ImportChoices = {}): Promise<void> {
     const texts = pickedImports[importer];
-    return importWithProgress(texts.notice, async (show) => {
+    const picked = Array.from(files);
+    return importWithProgress(texts.notice, async (show, signal) => {
       show({ kind: texts.kind, label: texts.reading, fraction: 0 });
-      const result = await readPickedFiles(
+      const outcome = await readPickedFiles(
         importer,
-        Array.from(files),
+        picked,
         now(),
         (progress) =>
           show(
@@ -136,15 +161,39 @@ export function createSourcesActions(kernel: Kernel): SourcesActions {
           ),
         textPlatform(getState().status),
         peopleKeyOf(kernel.storedSnapshot()),
+        { choices, signal },
       );
-      return { result, successText: texts.success(result) };
+      if (outcome.likelyOwnAddress !== undefined) {
+        awaitingOwner = { files: picked, fromFolder: choices.folder === true };
+        update({ ownAddressQuestion: outcome.likelyOwnAddress });
+        showNotice("warm", mailTexts.whoseMail);
+        return null;
+      }
+      return { results: outcome.results, successText: texts.success(outcome.results) };
     });
+  }
+
+  function importMail(files: ArrayLike<File>, fromFolder: boolean): Promise<void> {
+    awaitingOwner = null;
+    update({ ownAddressQuestion: null });
+    return importPicked("mail", files, { folder: fromFolder });
+  }
+
+  // Yes reads the same files again, keeping the mail sent from that address; no keeps no mail
+  // from them, and whatever calendars or address books came with it.
+  async function answerOwnAddress(isTheirs: boolean): Promise<void> {
+    const address = getState().ownAddressQuestion;
+    const asked = awaitingOwner;
+    awaitingOwner = null;
+    update({ ownAddressQuestion: null });
+    if (address === null || asked === null) return;
+    await importPicked("mail", asked.files, { folder: asked.fromFolder, ownAddresses: isTheirs ? [address] : [] });
   }
 
   function importPhotoSelection(files: ArrayLike<File>): Promise<void> {
     return importWithProgress(photoTexts.reducing, async () => {
       const result = reducePhotoSelection(files, now());
-      return { result, successText: photoSuccessText(result) };
+      return { results: [result], successText: photoSuccessText(result) };
     });
   }
 
@@ -179,6 +228,9 @@ export function createSourcesActions(kernel: Kernel): SourcesActions {
     importDiscordPackage: (files) => importPicked("discord", files),
     importPhotoSelection,
     importBrowserHistory: (files) => importPicked("history", files),
+    importMail,
+    answerOwnAddress,
+    cancelImport: () => running?.abort(),
     showGatedNotice: (title) => showNotice("warm", textsFor(getState().status).gatedNotice(title)),
   };
 }

@@ -278,7 +278,7 @@ describe("reading the picked file", () => {
       return { file, reads: () => reads };
     };
     const atLimit = sized(limit);
-    await expect(readPickedFiles("export", [atLimit.file], NOW, () => {})).resolves.toMatchObject({ source: { documentCount: 1 } });
+    await expect(readPickedFiles("export", [atLimit.file], NOW, () => {})).resolves.toMatchObject({ results: [{ source: { documentCount: 1 } }] });
     expect(atLimit.reads()).toBeGreaterThan(0);
     const over = sized(limit + 1);
     await expect(readPickedFiles("export", [over.file], NOW, () => {})).rejects.toThrow(exportTexts.tooLarge);
@@ -313,7 +313,7 @@ describe.skipIf(!haveFixtures)("real ChatGPT exports", () => {
       await expect(reading).rejects.toThrow(exportTexts.noUserMessages);
       return;
     }
-    const result = await reading;
+    const [result] = (await reading).results;
     expect(result.source.recordCount).toBe(count);
     expect(result.documents).toHaveLength(count);
     expect(result.warnings).toEqual([exportTexts.excludedWarning]);

@@ -1,11 +1,10 @@
-// Runs an import of picked files (an export, a Discord package, browser history) in a module
+// Runs an import of picked files (an export, a Discord package, browser history, mail) in a module
 // worker so the page stays responsive; where workers are missing (jsdom) or the worker cannot
 // start, the same steps run on the page's thread.
 
 import type { ExportProgress } from "./exportImport";
 import { importFiles } from "./importFiles";
-import type { Importer, WorkerReply, WorkerRequest } from "./workerProtocol";
-import type { ImportResult } from "../../../core/snapshot";
+import type { ImportChoices, ImportOutcome, Importer, WorkerReply, WorkerRequest } from "./workerProtocol";
 import type { TextPlatform } from "../../../core/platformTexts";
 import { CLIENT_TEXTS } from "../../../core/client";
 
@@ -13,14 +12,28 @@ export type { ExportProgress } from "./exportImport";
 
 class WorkerUnavailable extends Error {}
 
-function importInWorker(
-  importer: Importer,
-  files: readonly File[],
-  now: Date,
-  onProgress: (progress: ExportProgress) => void,
-  platform: TextPlatform,
-  peopleKey: string | undefined,
-): Promise<ImportResult> {
+// What a cancelled import fails with, wherever it ran.
+export function cancelled(): DOMException {
+  return new DOMException("The import was cancelled.", "AbortError");
+}
+
+export function isCancelled(failure: unknown): boolean {
+  return failure instanceof DOMException && failure.name === "AbortError";
+}
+
+interface PickedRun {
+  importer: Importer;
+  files: readonly File[];
+  now: Date;
+  onProgress: (progress: ExportProgress) => void;
+  platform: TextPlatform;
+  peopleKey: string | undefined;
+  choices: ImportChoices;
+  signal: AbortSignal | undefined;
+}
+
+function importInWorker(run: PickedRun): Promise<ImportOutcome> {
+  const { importer, files, now, onProgress, platform, peopleKey, choices, signal } = run;
   return new Promise((resolve, reject) => {
     let worker: Worker;
     try {
@@ -33,17 +46,27 @@ function importInWorker(
     let heardFrom = false;
     const finish = () => {
       answered = true;
+      signal?.removeEventListener("abort", stop);
       worker.terminate();
     };
+    // Cancelling ends the worker where it stands: nothing it read reaches the page.
+    function stop() {
+      if (answered) return;
+      finish();
+      reject(cancelled());
+    }
+    signal?.addEventListener("abort", stop);
     worker.onmessage = (event: MessageEvent<WorkerReply>) => {
       const reply = event.data;
       heardFrom = true;
+      if (answered) return;
       if (reply.type === "progress") {
         onProgress(reply.progress);
       } else if (reply.type === "done") {
         // The worker closes itself, freeing its large heap on its own thread.
         answered = true;
-        resolve(reply.result);
+        signal?.removeEventListener("abort", stop);
+        resolve(reply.outcome);
       } else {
         finish();
         reject(new Error(reply.message));
@@ -57,7 +80,8 @@ function importInWorker(
       finish();
       reject(heardFrom ? new Error(CLIENT_TEXTS.snag) : new WorkerUnavailable());
     };
-    const request: WorkerRequest = { importer, files, now: now.toISOString(), platform, peopleKey };
+    if (signal?.aborted) return stop();
+    const request: WorkerRequest = { importer, files, now: now.toISOString(), platform, peopleKey, choices };
     worker.postMessage(request);
   });
 }
@@ -71,13 +95,16 @@ export async function readPickedFiles(
   onProgress: (progress: ExportProgress) => void,
   platform: TextPlatform = "preview",
   peopleKey?: string,
-): Promise<ImportResult> {
+  { choices = {}, signal }: { choices?: ImportChoices; signal?: AbortSignal } = {},
+): Promise<ImportOutcome> {
+  const run = { importer, files, now, onProgress, platform, peopleKey, choices, signal };
   if (typeof Worker === "function") {
     try {
-      return await importInWorker(importer, files, now, onProgress, platform, peopleKey);
+      return await importInWorker(run);
     } catch (failure) {
       if (!(failure instanceof WorkerUnavailable)) throw failure;
     }
   }
-  return importFiles(importer, files, now, onProgress, platform, peopleKey);
+  if (signal?.aborted) throw cancelled();
+  return importFiles(importer, files, now, onProgress, platform, peopleKey, choices, signal);
 }

@@ -1,6 +1,6 @@
-// Finds, reads, parses and reduces an export, a Discord package or browser history off the page's
-// thread: JSON.parse of 150 MB, or a million history rows, blocks for seconds, and only the small
-// import result comes back.
+// Finds, reads, parses and reduces an export, a Discord package, browser history or mail off the
+// page's thread: JSON.parse of 150 MB, or a million history rows, blocks for seconds, and only
+// the small import outcome comes back.
 
 import { importFiles } from "./importFiles";
 import type { WorkerReply, WorkerRequest } from "./workerProtocol";
@@ -12,17 +12,18 @@ const scope = self as unknown as {
 };
 
 scope.onmessage = async (event) => {
-  const { importer, files, now, platform, peopleKey } = event.data;
+  const { importer, files, now, platform, peopleKey, choices } = event.data;
   try {
-    const result = await importFiles(
+    const outcome = await importFiles(
       importer,
       files,
       new Date(now),
       (progress) => scope.postMessage({ type: "progress", progress }),
       platform,
       peopleKey,
+      choices,
     );
-    scope.postMessage({ type: "done", result });
+    scope.postMessage({ type: "done", outcome });
     scope.close();
   } catch (failure) {
     scope.postMessage({ type: "failed", message: failure instanceof Error ? failure.message : String(failure) });

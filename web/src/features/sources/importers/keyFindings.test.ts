@@ -12,9 +12,10 @@ const NOW = new Date("2026-12-17T12:00:00Z");
 describe("the people an import found, made fit to keep", () => {
   it("recognises the same conversation again under the vault's key, and by nothing of the package", async () => {
     const key = newPseudonymKey();
-    const first = await importFiles("discord", [packageZip()], NOW, () => {}, "preview", key);
-    const again = await importFiles("discord", [packageZip()], NOW, () => {}, "preview", key);
-    const other = await importFiles("discord", [packageZip()], NOW, () => {}, "preview", newPseudonymKey());
+    const only = async (peopleKey: string) => (await importFiles("discord", [packageZip()], NOW, () => {}, "preview", peopleKey)).results[0];
+    const first = await only(key);
+    const again = await only(key);
+    const other = await only(newPseudonymKey());
     const keys = (result: typeof first) => result.findings?.map((finding) => finding.key) ?? [];
     expect(keys(first)).toHaveLength(4);
     expect(keys(again)).toEqual(keys(first));
@@ -31,7 +32,7 @@ describe("the people an import found, made fit to keep", () => {
   });
 
   it("keeps no one without a key to keep them under", async () => {
-    const result = await importFiles("discord", [packageZip()], NOW, () => {}, "preview");
+    const [result] = (await importFiles("discord", [packageZip()], NOW, () => {}, "preview")).results;
     expect(result.findings).toBeUndefined();
     expect(result).not.toHaveProperty("found");
   });
