@@ -13,7 +13,7 @@ import { after, before, test } from "node:test";
 import { By, until } from "selenium-webdriver";
 import { driverAxeViolations } from "../support/axe.mjs";
 import { launchApp, repoRoot, startXvfb } from "../support/desktop.mjs";
-import { activate, navItem } from "../support/pageInput.mjs";
+import { openScreen, pressAt, waitForPage } from "../support/pageInput.mjs";
 
 const fixtures = path.join(repoRoot, "web/e2e/fixtures/mail");
 const shared = path.join(repoRoot, "../shared/fixtures/mail");
@@ -43,19 +43,6 @@ async function start() {
 
 const script = (driver, body, ...args) => driver.executeScript(body, ...args);
 
-async function nav(driver, label) {
-  await activate(driver, await driver.findElement(By.xpath(navItem(label))));
-  await driver.wait(async () => (await script(driver, "return document.querySelector('.topbar h1')?.textContent")) === label, 10000);
-}
-
-async function waitFor(driver, check, what) {
-  await driver.wait(async () => Boolean(await script(driver, `return (${check})`)), 60000, `waiting for ${what}`);
-}
-
-async function press(driver, xpath) {
-  await activate(driver, await driver.wait(until.elementLocated(By.xpath(xpath)), 10000));
-}
-
 const mailCard = "//article[@data-source-kind='email']";
 const noticeSays = (pattern) => `${pattern}.test(document.querySelector(".notice p")?.textContent ?? "")`;
 
@@ -65,21 +52,21 @@ async function choose(driver, paths) {
 }
 
 async function answerYes(driver) {
-  await waitFor(driver, `document.querySelector(".owner-question")`, "the card's question");
+  await waitForPage(driver, `document.querySelector(".owner-question")`, "the card's question");
   const asked = await script(driver, `return document.querySelector(".owner-question p").textContent`);
   assert.match(asked, /^Is \S+@example\.(net|org) your address\?/);
   assert.equal(await script(driver, "return document.activeElement?.textContent"), "Yes, it is mine");
-  await press(driver, `${mailCard}//button[normalize-space(.)='Yes, it is mine']`);
+  await pressAt(driver, `${mailCard}//button[normalize-space(.)='Yes, it is mine']`);
 }
 
 test("sent mail, a calendar and an address book chosen on the card: one person from all three, and nothing marked kept", async () => {
   let driver = await start();
-  await nav(driver, "Context");
+  await openScreen(driver, "Context");
   const calendar = path.join(fixtures, "marked-calendar-khal");
   const events = (await readdir(calendar)).filter((name) => name.endsWith(".ics")).map((name) => path.join(calendar, name));
   await choose(driver, [path.join(fixtures, "marked-sent-mutt.mbox"), ...events, path.join(fixtures, "marked-contacts-abook.vcf")]);
   await answerYes(driver);
-  await waitFor(driver, noticeSays("/mails you sent were read/"), "the import");
+  await waitForPage(driver, noticeSays("/mails you sent were read/"), "the import");
   const notice = await script(driver, `return document.querySelector(".notice p").textContent`);
   assert.match(notice, /^6 mails you sent were read: 6 kept as your own words/);
   assert.match(notice, /8 events of the latest three years/);
@@ -87,7 +74,7 @@ test("sent mail, a calendar and an address book chosen on the card: one person f
   await app.screenshot("mail-card-connected");
   assert.deepEqual(await driverAxeViolations(driver), []);
 
-  await nav(driver, "Connections");
+  await openScreen(driver, "Connections");
   const mara = "//article[contains(@class,'suggestion-card')][.//h3[normalize-space(.)='Mara Lindqvist']]";
   await driver.wait(until.elementLocated(By.xpath(mara)), 10000);
   assert.deepEqual(
@@ -97,12 +84,12 @@ test("sent mail, a calendar and an address book chosen on the card: one person f
   assert.doesNotMatch(await script(driver, "return document.body.innerText"), MARKER);
   await app.screenshot("mail-suggestions");
   assert.deepEqual(await driverAxeViolations(driver), []);
-  await press(driver, `${mara}//button[normalize-space(.)='Add to my people']`);
-  await waitFor(driver, `document.querySelector("#person-name")?.textContent === "Mara Lindqvist"`, "Mara to be added");
+  await pressAt(driver, `${mara}//button[normalize-space(.)='Add to my people']`);
+  await waitForPage(driver, `document.querySelector("#person-name")?.textContent === "Mara Lindqvist"`, "Mara to be added");
 
   driver = await start();
-  await nav(driver, "Connections");
-  await waitFor(driver, `document.querySelector("#person-name")?.textContent === "Mara Lindqvist"`, "Mara after a restart");
+  await openScreen(driver, "Connections");
+  await waitForPage(driver, `document.querySelector("#person-name")?.textContent === "Mara Lindqvist"`, "Mara after a restart");
   let sealed = await app.sealedSnapshot();
   const references = (snapshot) =>
     snapshot.people.find((person) => person.displayName === "Mara Lindqvist").references.map((reference) => [reference.sourceKind, reference.evidenceCount, Object.keys(reference.months ?? {}).length > 0]);
@@ -112,10 +99,10 @@ test("sent mail, a calendar and an address book chosen on the card: one person f
   for (const word of ["lanterns", "orchard", "提灯"]) assert.ok(kept.includes(word), `${word} was kept`);
   for (const word of ["Shall I get four", "gate code 4711"]) assert.ok(!kept.includes(word), `${word} stayed out`);
 
-  await nav(driver, "Context");
-  await press(driver, `${mailCard}//button[normalize-space(.)='Forget email']`);
-  await press(driver, "//div[@role='dialog']//button[normalize-space(.)='Disconnect & forget']");
-  await waitFor(driver, noticeSays("/were forgotten/"), "the forget");
+  await openScreen(driver, "Context");
+  await pressAt(driver, `${mailCard}//button[normalize-space(.)='Forget email']`);
+  await pressAt(driver, "//div[@role='dialog']//button[normalize-space(.)='Disconnect & forget']");
+  await waitForPage(driver, noticeSays("/were forgotten/"), "the forget");
   sealed = await app.sealedSnapshot();
   assert.deepEqual(sealed.sources.map((source) => source.kind).sort(), ["calendar", "contacts"]);
   assert.ok(!sealed.documents.some((document) => document.sourceKind === "email"), "the mail's documents went");
@@ -126,7 +113,7 @@ test("sent mail, a calendar and an address book chosen on the card: one person f
 
 test("the marked samples of other mail programs keep nothing marked", async () => {
   const driver = await start();
-  await nav(driver, "Context");
+  await openScreen(driver, "Context");
   const maildir = path.join(fixtures, "marked-mutt-maildir/cur");
   const picked = [
     ...["takeout-like", "thunderbird-imap-like", "formail", "mexport-mboxrd", "python-mailbox"].map((name) => path.join(fixtures, `marked-${name}.mbox`)),
@@ -135,12 +122,12 @@ test("the marked samples of other mail programs keep nothing marked", async () =
     ...["khard", "abook", "android-21", "apple-30", "google-30"].map((name) => path.join(fixtures, `marked-${name}.vcf`)),
   ];
   await choose(driver, picked);
-  await waitFor(driver, `document.querySelector(".owner-question") || ${noticeSays("/mails you sent were read/")}`, "the import");
+  await waitForPage(driver, `document.querySelector(".owner-question") || ${noticeSays("/mails you sent were read/")}`, "the import");
   if (await script(driver, `return document.querySelector(".owner-question") !== null`)) await answerYes(driver);
-  await waitFor(driver, noticeSays("/mails you sent were read/"), "the import");
-  await nav(driver, "Connections");
+  await waitForPage(driver, noticeSays("/mails you sent were read/"), "the import");
+  await openScreen(driver, "Connections");
   for (const screen of ["Connections", "Context"]) {
-    await nav(driver, screen);
+    await openScreen(driver, screen);
     assert.doesNotMatch(await script(driver, "return document.body.innerText"), MARKER, screen);
   }
   assert.doesNotMatch(JSON.stringify(await app.sealedSnapshot()), MARKER);
@@ -162,10 +149,10 @@ test("two ISO-2022-JP mails in one mailbox both come out right in the real engin
   await writeFile(mbox, copies.join(""), "latin1");
 
   const driver = await start();
-  await nav(driver, "Context");
+  await openScreen(driver, "Context");
   await choose(driver, [mbox]);
   await answerYes(driver);
-  await waitFor(driver, noticeSays("/mails you sent were read/"), "the import");
+  await waitForPage(driver, noticeSays("/mails you sent were read/"), "the import");
   const bodies = (await app.sealedSnapshot()).documents.filter((document) => document.tags.includes("sent")).map((document) => document.body);
   assert.deepEqual(bodies, ["日本語のメールです。よろしくお願いします。", "日本語のメールです。よろしくお願いします。"]);
 });

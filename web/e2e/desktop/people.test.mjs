@@ -11,7 +11,7 @@ import { By, until } from "selenium-webdriver";
 import { driverAxeViolations } from "../support/axe.mjs";
 import { launchApp, repoRoot, startXvfb } from "../support/desktop.mjs";
 import { startFakeOllama } from "../support/fakeOllama.mjs";
-import { activate, navItem, typeAndPressEnter } from "../support/pageInput.mjs";
+import { openScreen, pressAt, typeAndPressEnter, waitForPage } from "../support/pageInput.mjs";
 import { inEachLook } from "../support/looks.mjs";
 
 const fixtures = path.join(repoRoot, "web/bench/fixtures/people");
@@ -46,21 +46,8 @@ async function start() {
 
 const script = (driver, body, ...args) => driver.executeScript(body, ...args);
 
-async function nav(driver, label) {
-  await activate(driver, await driver.findElement(By.xpath(navItem(label))));
-  await driver.wait(async () => (await script(driver, "return document.querySelector('.topbar h1')?.textContent")) === label, 10000);
-}
-
-async function waitFor(driver, check, what) {
-  await driver.wait(async () => Boolean(await script(driver, `return (${check})`)), 30000, `waiting for ${what}`);
-}
-
 const suggestion = (heading, evidence) =>
   `//article[contains(@class,'suggestion-card')][.//h3[normalize-space(.)='${heading}']][.//p[starts-with(normalize-space(.),'${evidence}')]]`;
-
-async function press(driver, xpath) {
-  await activate(driver, await driver.wait(until.elementLocated(By.xpath(xpath)), 10000));
-}
 
 // A controlled field is typed into as input events carry it; a choice is made as a change event.
 async function fill(driver, scope, label, value) {
@@ -87,43 +74,43 @@ async function looksAndAxe(driver, name) {
 
 test("people found in the user's own data are kept only when the user adds them, and reach the companion", async () => {
   let driver = await start();
-  await nav(driver, "Context");
+  await openScreen(driver, "Context");
   await driver.findElement(By.css("input[data-chooser='export']")).sendKeys(path.join(root, "conversations.json"));
-  await waitFor(driver, `/user-authored messages came home/.test(document.querySelector(".notice.safe p")?.textContent ?? "")`, "the export");
+  await waitForPage(driver, `/user-authored messages came home/.test(document.querySelector(".notice.safe p")?.textContent ?? "")`, "the export");
   await driver.findElement(By.css("input[data-chooser='discord']")).sendKeys(path.join(root, "discord-package.zip"));
-  await waitFor(driver, `/messages you sent came home/.test(document.querySelector(".notice.safe p")?.textContent ?? "")`, "the package");
+  await waitForPage(driver, `/messages you sent came home/.test(document.querySelector(".notice.safe p")?.textContent ?? "")`, "the package");
 
-  await nav(driver, "Connections");
-  await waitFor(driver, `document.querySelector("#suggestions-heading")`, "the suggestions");
+  await openScreen(driver, "Connections");
+  await waitForPage(driver, `document.querySelector("#suggestions-heading")`, "the suggestions");
   const mayaSent = suggestion("Maya", "Direct message · 18 messages you sent");
   await driver.wait(until.elementLocated(By.xpath(mayaSent)), 10000);
   await looksAndAxe(driver, "suggestions");
 
   // Two suggestions confirmed, one of them named by the user, and one person added by name.
   await fill(driver, mayaSent, "Relationship", "friend");
-  await press(driver, `${mayaSent}//button[normalize-space(.)='Add to my people']`);
-  await waitFor(driver, `document.querySelector("#person-name")?.textContent === "Maya"`, "Maya to be added");
+  await pressAt(driver, `${mayaSent}//button[normalize-space(.)='Add to my people']`);
+  await waitForPage(driver, `document.querySelector("#person-name")?.textContent === "Maya"`, "Maya to be added");
   const unnamed = suggestion("Someone you write to", "Direct message · 8 messages you sent");
   await fill(driver, unnamed, "Name", "Ines");
   await fill(driver, unnamed, "Relationship", "coworker");
-  await press(driver, `${unnamed}//button[normalize-space(.)='Add to my people']`);
-  await waitFor(driver, `document.querySelector("#person-name")?.textContent === "Ines"`, "Ines to be added");
-  await press(driver, "//button[normalize-space(.)='Add someone']");
+  await pressAt(driver, `${unnamed}//button[normalize-space(.)='Add to my people']`);
+  await waitForPage(driver, `document.querySelector("#person-name")?.textContent === "Ines"`, "Ines to be added");
+  await pressAt(driver, "//button[normalize-space(.)='Add someone']");
   await fill(driver, "//section[contains(@class,'add-someone')]", "Name", "Kofi");
-  await press(driver, "//section[contains(@class,'add-someone')]//button[normalize-space(.)='Add to my people']");
-  await waitFor(driver, `document.querySelector("#person-name")?.textContent === "Kofi"`, "Kofi to be added");
+  await pressAt(driver, "//section[contains(@class,'add-someone')]//button[normalize-space(.)='Add to my people']");
+  await waitForPage(driver, `document.querySelector("#person-name")?.textContent === "Kofi"`, "Kofi to be added");
 
   // After a restart: the same people with their counts.
   driver = await start();
-  await nav(driver, "Connections");
+  await openScreen(driver, "Connections");
   const rows = () => script(driver, `return [...document.querySelectorAll(".person-row strong")].map((one) => one.textContent)`);
-  await waitFor(driver, `document.querySelectorAll(".person-row").length === 3`, "three people");
+  await waitForPage(driver, `document.querySelectorAll(".person-row").length === 3`, "three people");
   assert.deepEqual(await rows(), ["Maya", "Ines", "Kofi"]);
   assert.equal(await script(driver, `return document.querySelector(".matrix-heading > span").textContent`), "18 bounded references");
   await looksAndAxe(driver, "people");
 
   // The companion is handed the confirmed people, with the comparison made; never a suggestion.
-  await nav(driver, "Lioro");
+  await openScreen(driver, "Lioro");
   await typeAndPressEnter(driver, await driver.findElement(By.css("textarea")), "How is Maya doing?");
   await driver.wait(() => ollama.requests.some((request) => request.url === "/api/generate"), 30000, "the prompt");
   const prompt = JSON.parse(ollama.requests.find((request) => request.url === "/api/generate").body).prompt;
@@ -133,12 +120,12 @@ test("people found in the user's own data are kept only when the user adds them,
   assert.ok(!prompt.includes("Jonas"), "a suggestion never reaches the model");
 
   // Forgetting the package takes its evidence and its suggestions; the people stay.
-  await nav(driver, "Context");
-  await press(driver, "//article[.//h3[normalize-space(.)='Discord']]//button[normalize-space(.)='Disconnect & forget']");
+  await openScreen(driver, "Context");
+  await pressAt(driver, "//article[.//h3[normalize-space(.)='Discord']]//button[normalize-space(.)='Disconnect & forget']");
   const body = await script(driver, `return document.querySelector("[role=dialog] p")?.textContent`);
   assert.match(body, /Maya and Ines will keep no evidence after this/);
-  await press(driver, "//div[@role='dialog']//button[normalize-space(.)='Disconnect & forget']");
-  await waitFor(driver, `/were forgotten/.test(document.querySelector(".notice.safe p")?.textContent ?? "")`, "the forget");
+  await pressAt(driver, "//div[@role='dialog']//button[normalize-space(.)='Disconnect & forget']");
+  await waitForPage(driver, `/were forgotten/.test(document.querySelector(".notice.safe p")?.textContent ?? "")`, "the forget");
 
   const sealed = await app.sealedSnapshot();
   assert.deepEqual(

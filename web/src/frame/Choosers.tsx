@@ -37,11 +37,14 @@ export function Choosers({ children }: { children: ReactNode }) {
     return files;
   }
 
-  // A conversations.json, several shards of one export, or the export's zip.
-  function onExport(event: ChangeEvent<HTMLInputElement>) {
+  // A choice of files, imported when it holds any.
+  const whenPicked = (importFiles: (files: File[]) => Promise<void>) => (event: ChangeEvent<HTMLInputElement>) => {
     const files = takeFiles(event);
-    if (files.length > 0) void actions.importConversationExport(files);
-  }
+    if (files.length > 0) void importFiles(files);
+  };
+
+  // A conversations.json, several shards of one export, or the export's zip.
+  const onExport = whenPicked(actions.importConversationExport);
 
   // Empty folders still go on: each importer has its own word for a choice that holds nothing.
   function onExportFolder(event: ChangeEvent<HTMLInputElement>) {
@@ -49,24 +52,14 @@ export function Choosers({ children }: { children: ReactNode }) {
   }
 
   // The package as Discord sends it: one zip.
-  function onDiscord(event: ChangeEvent<HTMLInputElement>) {
-    const files = takeFiles(event);
-    if (files.length > 0) void actions.importDiscordPackage(files);
-  }
+  const onDiscord = whenPicked(actions.importDiscordPackage);
 
   function onFolder(event: ChangeEvent<HTMLInputElement>) {
     void actions.importPhotoSelection(takeFiles(event));
   }
 
-  function onHistory(event: ChangeEvent<HTMLInputElement>) {
-    const files = takeFiles(event);
-    if (files.length > 0) void actions.importBrowserHistory(files);
-  }
-
-  function onMail(event: ChangeEvent<HTMLInputElement>) {
-    const files = takeFiles(event);
-    if (files.length > 0) void actions.importMail(files, false);
-  }
+  const onHistory = whenPicked(actions.importBrowserHistory);
+  const onMail = whenPicked((files) => actions.importMail(files, false));
 
   function onMailFolder(event: ChangeEvent<HTMLInputElement>) {
     void actions.importMail(takeFiles(event), true);

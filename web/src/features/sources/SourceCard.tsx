@@ -19,7 +19,6 @@ interface SourceCardProps {
 export function SourceCard({ entry, receipts }: SourceCardProps) {
   if (entry.alsoKinds && receipts.length > 0) return <ManyReceiptsCard entry={entry} receipts={receipts} />;
   const receipt = receipts[0] ?? null;
-  const { Icon } = entry;
   const headingId = `source-${entry.kind}`;
   return (
     <article
@@ -28,14 +27,7 @@ export function SourceCard({ entry, receipts }: SourceCardProps) {
       data-source-kind={entry.kind}
       data-source-action={entry.action}
     >
-      <div className="source-top">
-        <span className="source-icon" aria-hidden="true">
-          <Icon size={19} />
-        </span>
-        {receipt ? <ReceiptRhythm receipt={receipt} /> : null}
-        <StatePill connected={receipt !== null} gated={entry.action === "gated"} />
-      </div>
-      <h3 id={headingId}>{entry.title}</h3>
+      <CardHead entry={entry} receipt={receipt} />
       <p>{receipt ? receipt.summary : entry.promise}</p>
       <div className="retention">
         <Lock size={13} aria-hidden="true" />
@@ -51,24 +43,15 @@ export function SourceCard({ entry, receipts }: SourceCardProps) {
 
 // Each receipt says what it holds and keeps, and goes on its own; the card still takes more.
 function ManyReceiptsCard({ entry, receipts }: { entry: CatalogueEntry; receipts: readonly SourceReceipt[] }) {
-  const { Icon } = entry;
-  const headingId = `source-${entry.kind}`;
   const actions = usePageActions();
   return (
     <article
       className="source-card card-surface connected"
-      aria-labelledby={headingId}
+      aria-labelledby={`source-${entry.kind}`}
       data-source-kind={entry.kind}
       data-source-action={entry.action}
     >
-      <div className="source-top">
-        <span className="source-icon" aria-hidden="true">
-          <Icon size={19} />
-        </span>
-        <ReceiptRhythm receipt={receipts[0]} />
-        <StatePill connected gated={false} />
-      </div>
-      <h3 id={headingId}>{entry.title}</h3>
+      <CardHead entry={entry} receipt={receipts[0]} />
       <ul className="source-receipts">
         {receipts.map((receipt) => (
           <li key={receipt.id} data-source-id={receipt.id}>
@@ -87,6 +70,23 @@ function ManyReceiptsCard({ entry, receipts }: { entry: CatalogueEntry; receipts
         <InviteAction entry={entry} />
       </div>
     </article>
+  );
+}
+
+// The card's icon, its receipt's picture and state, and its heading (`source-<kind>`).
+function CardHead({ entry, receipt }: { entry: CatalogueEntry; receipt: SourceReceipt | null }) {
+  const { Icon } = entry;
+  return (
+    <>
+      <div className="source-top">
+        <span className="source-icon" aria-hidden="true">
+          <Icon size={19} />
+        </span>
+        {receipt ? <ReceiptRhythm receipt={receipt} /> : null}
+        <StatePill connected={receipt !== null} gated={entry.action === "gated"} />
+      </div>
+      <h3 id={`source-${entry.kind}`}>{entry.title}</h3>
+    </>
   );
 }
 

@@ -1,5 +1,6 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { monthKey, photoSuccessText, photoTexts, reducePhotoSelection, type PhotoFile } from "./photoRhythm";
+import { inTimeZone } from "../../../testing/timeZone";
 
 const NOW = new Date("2026-03-15T12:00:00.000Z");
 const image = (lastModified: number, name = "IMG_0001.jpg", type = "image/jpeg"): PhotoFile => ({
@@ -9,16 +10,7 @@ const image = (lastModified: number, name = "IMG_0001.jpg", type = "image/jpeg")
 });
 const monthStart = (year: number, month: number) => Date.UTC(year, month - 1, 10);
 
-// Date follows the process time zone, so each case pins it and puts it back.
-let savedTz: string | undefined;
-beforeEach(() => {
-  savedTz = process.env.TZ;
-  process.env.TZ = "UTC";
-});
-afterEach(() => {
-  if (savedTz === undefined) delete process.env.TZ;
-  else process.env.TZ = savedTz;
-});
+inTimeZone("UTC");
 
 describe("reducePhotoSelection", () => {
   it("counts images only, into months, with receipt and documents", () => {

@@ -1,7 +1,8 @@
 // @vitest-environment node
 import { readFileSync, readdirSync } from "node:fs";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { readCalendars, type CalendarFile } from "./calendarReading";
+import { inTimeZone } from "../../../../testing/timeZone";
 
 const FIXTURES = new URL("../../../../../../../shared/fixtures/mail/", import.meta.url);
 const NOW = new Date("2024-06-15T12:00:00Z");
@@ -18,16 +19,7 @@ const read = (texts: string[], ownAddresses: string[] = []) =>
     { now: NOW, ownAddresses },
   );
 
-// Months follow the process's time zone, so each case pins it and puts it back.
-let savedTz: string | undefined;
-beforeEach(() => {
-  savedTz = process.env.TZ;
-  process.env.TZ = "UTC";
-});
-afterEach(() => {
-  if (savedTz === undefined) delete process.env.TZ;
-  else process.env.TZ = savedTz;
-});
+inTimeZone("UTC");
 
 describe("readCalendars over the samples", () => {
   const bob = { address: "bob@example.net", name: "Builder, Bob", count: 3, months: { "2024-03": 1, "2024-04": 2 } };
