@@ -4,7 +4,6 @@
 import { importDiscordFiles } from "./discordImport";
 import { importExportFiles, type ExportProgress } from "./exportImport";
 import { keyFindings } from "./keyFindings";
-import { importMailFiles } from "./mail/mailImport";
 import type { ImportChoices, ImportOutcome, Importer } from "./workerProtocol";
 import type { TextPlatform } from "../../../core/platformTexts";
 import type { ImportResult } from "../../../core/snapshot";
@@ -22,6 +21,10 @@ type ImporterRun = (
 // the worker: fetched only when a history import runs.
 const importBrowserHistory: ImporterRun = async (files, now, onProgress) =>
   (await import("./webRhythmImport")).importBrowserHistory(files, now, onProgress);
+
+// The mail door brings its MIME and calendar parsers; fetched only when a mail import runs, so
+// that every other import's worker starts without them.
+const importMailFiles: ImporterRun = async (...args) => (await import("./mail/mailImport")).importMailFiles(...args);
 
 const importers: Record<Importer, ImporterRun> = {
   export: importExportFiles,
