@@ -34,7 +34,7 @@ test("a Discord package imports, survives a restart and is forgotten whole", asy
 
   view = await session.start();
   await view.waitForText(`.source-card[data-source-kind='discord'] .record-count`, /^2 local records$/);
-  assert.equal(await view.cardText("Email & calendar", ".state"), "Finish on PC");
+  assert.equal(await view.cardText("Email & calendar", ".state"), "Not connected");
   assert.equal(await view.cardText("App rhythm", ".state"), "Finish on PC");
 
   await forgetAndCheckGate(view, "Discord");

@@ -92,10 +92,10 @@ describe("the real app on Linux", () => {
 
   it("says why a gated source waits on the Context screen", async () => {
     await nav("Context");
-    await press("See PC gate", "//article[.//h3[normalize-space(.)='Email & calendar']]");
+    await press("See PC gate", "//article[.//h3[normalize-space(.)='App rhythm']]");
     await waitForText(
       ".notice.warm p",
-      "Email & calendar is scaffolded but stays gated until the Linux-specific reader passes privacy tests on your PC.",
+      "App rhythm is scaffolded but stays gated until the Linux-specific reader passes privacy tests on your PC.",
     );
     assert.deepEqual(await windowsWordsShown(), []);
     await app.screenshot("linux-context");

@@ -274,14 +274,18 @@ describe("the screens in the real app", () => {
     assert.deepEqual(await spoken(photoCard), [photoName, photoRows]);
     assert.deepEqual(await spoken(webCard), webSpoken);
     const { driver } = app;
-    // The bars take no height of their cards: every other card's buttons stay in the window.
-    const belowTheWindow = await driver.executeScript(
+    // The bars take no height of their cards: with them taken away, no card's button moves.
+    const movedByBars = await driver.executeScript(
       `document.querySelector(".workspace").scrollTo(0, 0);
-       return [...document.querySelectorAll(".source-card:not(.connected) button")]
-         .filter((button) => button.getBoundingClientRect().bottom > innerHeight)
-         .map((button) => button.textContent);`,
+       const places = () => [...document.querySelectorAll(".source-card button")].map((button) => [button.textContent, button.getBoundingClientRect().top]);
+       const withBars = places();
+       const hide = document.head.appendChild(document.createElement("style"));
+       hide.textContent = ".source-card figure { display: none !important; }";
+       const withoutBars = places();
+       hide.remove();
+       return withBars.filter(([, top], at) => Math.abs(top - withoutBars[at][1]) > 0.5).map(([text]) => text);`,
     );
-    assert.deepEqual(belowTheWindow, []);
+    assert.deepEqual(movedByBars, []);
 
     // Each card in sight, its bars inside it, and a screenshot to look at.
     const showCards = async (name) => {

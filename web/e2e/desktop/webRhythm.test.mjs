@@ -73,7 +73,7 @@ test("two browsers' histories import, survive a restart and are forgotten whole"
 
   view = await session.start();
   await view.waitForText(`.source-card[data-source-kind='browser_rhythm'] .record-count`, new RegExp(`^${domains.length} local records$`));
-  assert.equal(await view.cardText("Email & calendar", ".state"), "Finish on PC");
+  assert.equal(await view.cardText("App rhythm", ".state"), "Finish on PC");
 
   await forgetAndCheckGate(view, "Web rhythm");
 });

@@ -63,7 +63,7 @@ export function contextScreenSession(name, prepare) {
 
 /**
  * Forgets the card's source through its dialog and checks that nothing of it stays in the
- * sealed vault, and that Email & calendar still answers with its gate's notice.
+ * sealed vault, and that App rhythm, still closed, answers with its gate's notice.
  */
 export async function forgetAndCheckGate(view, title) {
   await view.press("Disconnect & forget", card(title));
@@ -73,6 +73,6 @@ export async function forgetAndCheckGate(view, title) {
   const forgotten = await view.app.sealedSnapshot();
   assert.deepEqual([forgotten.sources, forgotten.documents], [[], []]);
 
-  await view.press("See PC gate", card("Email & calendar"));
-  await view.waitForText(".notice.warm p", /^Email & calendar is scaffolded but stays gated/);
+  await view.press("See PC gate", card("App rhythm"));
+  await view.waitForText(".notice.warm p", /^App rhythm is scaffolded but stays gated/);
 }

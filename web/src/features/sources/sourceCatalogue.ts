@@ -16,7 +16,7 @@ export interface CatalogueEntry {
   // The kinds of the other receipts an import through this card gives, each forgotten alone.
   alsoKinds?: readonly string[];
   // What the card is on the desktop, where it differs from the Windows app.
-  onDesktop?: Partial<Pick<CatalogueEntry, "promise" | "retention" | "action" | "help">>;
+  onDesktop?: Partial<Pick<CatalogueEntry, "promise" | "retention" | "action">>;
 }
 
 export const sourceCatalogue: readonly CatalogueEntry[] = [
@@ -68,12 +68,9 @@ export const sourceCatalogue: readonly CatalogueEntry[] = [
     // On the desktop, mail and calendars are already on the disk or one export away; the page
     // reaches no network, so no account is ever connected.
     onDesktop: {
-      promise:
-        "Choose mail you sent, calendars and address books on this computer: mbox files, a Maildir folder, .ics and .vcf files, or a zip of them.",
-      retention:
-        "Only your own words from mail you sent and counts per month are kept. Mail you received, subjects, addresses, quotes, signatures and event details stay out.",
+      promise: "Read mail you sent, calendars and address books on this computer: mbox, Maildir, .ics, .vcf.",
+      retention: "Only your own sent words and monthly counts. No received mail, subjects, addresses or event details.",
       action: "mail",
-      help: "Thunderbird keeps mail in ~/.thunderbird, Evolution in ~/.local/share/evolution/mail; a Google Takeout export is one .mbox file. Ctrl+H shows hidden folders.",
     },
   },
   {
