@@ -13,8 +13,9 @@ const member = fc.record({
 });
 
 // fflate writes one entry per distinct path, stored or deflated as asked.
+// The entries are kept without a prototype: a path may be "__proto__".
 const archive = fc.array(member, { maxLength: 4 }).map((members) => {
-  const entries: Zippable = {};
+  const entries: Zippable = Object.create(null);
   for (const { path, bytes, level } of members) entries[path] = [bytes, { level }];
   return zipSync(entries);
 });
@@ -60,8 +61,8 @@ describe("zip archives, for any bytes", () => {
   it("give back every member as it was written", async () => {
     await fc.assert(
       fc.asyncProperty(fc.array(member, { maxLength: 4 }), async (members) => {
-        const entries: Zippable = {};
-        const contents: Record<string, Uint8Array> = {};
+        const entries: Zippable = Object.create(null);
+        const contents: Record<string, Uint8Array> = Object.create(null);
         for (const { path, bytes, level } of members) {
           entries[path] = [bytes, { level }];
           contents[path] = bytes;
