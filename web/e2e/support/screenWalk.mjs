@@ -78,9 +78,10 @@ export const walkStates = [
     async reach(walk) {
       await walk.show("Lioro", "Your life can stay close.");
       for (let i = 0; i < 8; i += 1) await walk.send(`message ${i}`);
+      // Long enough to scroll, and scrolled (smoothly) to its latest turn.
       await walk.until(() => {
         const thread = document.querySelector(".chat-thread");
-        return thread.scrollHeight > thread.clientHeight;
+        return thread.scrollHeight > thread.clientHeight && thread.scrollTop >= thread.scrollHeight - thread.clientHeight - 1;
       });
     },
   },
