@@ -1,7 +1,8 @@
-// The default look, pixel for pixel, as it was before the desktop's looks came: the page of an
-// earlier commit (HALVORA_LOOK_BASELINE, by default the last one before the looks) compiled into
-// a second app from this tree's shell, both taken through the same walk in one run: every screen,
-// the rhythm cards, the suggested people and both dialogs, at both window sizes and at 200 %.
+// The default look, pixel for pixel, as it would be without the desktop's looks: this tree's
+// page with the commits that brought them taken back out, compiled into a second app from this
+// tree's shell, and both apps taken through the same walk in one run: every screen, the rhythm
+// cards, the suggested people and both dialogs, at both window sizes and at 200 %. (The page of
+// the commit before them would also differ by every screen changed since for other reasons.)
 // Two runs of one app differ by a level here and there where WebKit paints with the GPU (Mesa's
 // software GL here) or on painting threads, so both apps paint with Skia on the CPU on one
 // thread; each screenshot is of the page drawn afresh, at the scroll positions of the first
@@ -19,12 +20,15 @@ import { setTimeout as sleep } from "node:timers/promises";
 import { after, before, describe, it } from "node:test";
 import { appBinary, launchApp, startXvfb } from "../support/desktop.mjs";
 import { desktopWalker } from "../support/desktopWalker.mjs";
-import { buildAppWithPageOf } from "../support/lookBaseline.mjs";
+import { buildAppWithout } from "../support/lookBaseline.mjs";
 import { inEachLook } from "../support/looks.mjs";
 import { decodePng } from "../support/png.mjs";
 import { pictureFolder, shotName, walkStates } from "../support/screenWalk.mjs";
 
-const baseline = process.env.HALVORA_LOOK_BASELINE ?? "830f22f";
+// What brought the looks into the page: its colours named in one palette (79e3c16), the dark and
+// high-contrast sheets (a3bce0b, 8574701), high contrast keyed on the shell's attribute (79520f5),
+// the companion's one-column layout for large text (8a68ccf).
+const lookCommits = ["79e3c16", "a3bce0b", "8574701", "79520f5", "8a68ccf"];
 
 const deterministicPainting = { WEBKIT_SKIA_ENABLE_CPU_RENDERING: "1", WEBKIT_SKIA_CPU_PAINTING_THREADS: "0" };
 
@@ -54,7 +58,12 @@ function redrawAt(wanted) {
   root.style.display = "none";
   void root.offsetHeight;
   root.style.display = "";
-  for (const [area, , top] of positions) area.scrollTo({ top, behavior: "instant" });
+  // From the top, so that each area lands on the same whole pixel in every run, where a zoom may
+  // have left it between two.
+  for (const [area, , top] of positions) {
+    area.scrollTo({ top: 0, behavior: "instant" });
+    area.scrollTo({ top, behavior: "instant" });
+  }
   return Object.fromEntries(positions.map(([, key, top]) => [key, top]));
 }
 
@@ -82,12 +91,12 @@ function difference(pngA, pngB) {
 // of one channel: what differs by no more than that, in no more pixels than this, is no change.
 const oneLevelNoise = 50;
 
-describe(`the default look against the page of ${baseline}`, () => {
+describe("the default look against the page without the desktop's looks", () => {
   let xvfb;
   let pictures;
-  let earlierApp;
+  let appWithout;
   before(async () => {
-    earlierApp = await buildAppWithPageOf(baseline, "build/native-look-baseline");
+    appWithout = await buildAppWithout(lookCommits, "build/native-look-baseline");
     xvfb = await startXvfb();
     pictures = pictureFolder();
   });
@@ -126,9 +135,9 @@ describe(`the default look against the page of ${baseline}`, () => {
     return shots;
   }
 
-  it("shows every screen and dialog at both window sizes and 200 % exactly as before", async (t) => {
+  it("shows every screen and dialog at both window sizes and 200 % exactly as without them", async (t) => {
     const now = await walk(appBinary(), "now");
-    const then = await walk(earlierApp, "before", now);
+    const then = await walk(appWithout, "without", now);
     assert.deepEqual([...now.keys()], [...then.keys()]);
     const compared = [...now.keys()].map((name) => ({ name, ...difference(now.get(name).png, then.get(name).png) }));
     const described = ({ name, pixels, beyondOneLevel, box }) => `${name}: ${pixels} pixels (${beyondOneLevel} by more than one level) in ${box}`;
