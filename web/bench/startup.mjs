@@ -1,6 +1,8 @@
 // Start-up time and memory of the real app beside the emptiest WebKitGTK window (GTK 4, one web
 // view, a page whose one script posts a message to the host: native/bench/empty_window), both
-// started the same way on one private display, alternating, several rounds, medians.
+// started the same way on one private display, alternating, several rounds, medians. The app is
+// started twice each round: as on this machine, and as on a desktop that says nothing of its
+// look, with no GNOME schema to read (and, like the other, no session bus, so no portal).
 // Start-up: from just before exec to the first page message reaching the host, as each program
 // marks it on standard error with the monotonic clock (the app only under
 // HALVORA_MARK_FIRST_CALL). Memory: the PSS of the program's whole process tree (the program,
@@ -12,6 +14,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { setTimeout as sleep } from "node:timers/promises";
 import { appBinary, emptyWindowBinary, sessionEnv, startXvfb, stopGroup } from "../e2e/support/desktop.mjs";
+import { schemasWithout } from "../e2e/support/desktopLook.mjs";
 
 const ROUNDS = 7;
 const SETTLE_MS = 2000;
@@ -106,10 +109,11 @@ function firstMessage(child) {
   });
 }
 
-async function measureOnce(binary, display) {
+async function measureOnce({ binary, withoutSchemas }, display) {
   const root = await mkdtemp(path.join(os.tmpdir(), "halvora-startup-"));
   for (const dir of ["home", "data", "config", "cache"]) await mkdir(path.join(root, dir));
-  const env = sessionEnv({ display, root, isolated: true, extra: { HALVORA_MARK_FIRST_CALL: "1" } });
+  const schemas = withoutSchemas ? await schemasWithout(root, withoutSchemas) : {};
+  const env = sessionEnv({ display, root, isolated: true, extra: { HALVORA_MARK_FIRST_CALL: "1", ...schemas } });
   const started = process.hrtime.bigint(); // the same monotonic clock the programs mark with
   const child = spawn(binary, [], { env, stdio: ["ignore", "ignore", "pipe"], detached: true });
   try {
@@ -125,13 +129,13 @@ async function measureOnce(binary, display) {
 
 // A display collision with another test's Xvfb shows as a program that never gets its page up;
 // one more try on a fresh display settles it.
-async function measure(binary, display) {
+async function measure(program, display) {
   try {
-    return await measureOnce(binary, display.current);
+    return await measureOnce(program, display.current);
   } catch (error) {
-    console.warn(`retrying ${path.basename(binary)} on a fresh display: ${error.message.split("\n")[0]}`);
+    console.warn(`retrying ${path.basename(program.binary)} on a fresh display: ${error.message.split("\n")[0]}`);
     await display.restart();
-    return measureOnce(binary, display.current);
+    return measureOnce(program, display.current);
   }
 }
 
@@ -145,7 +149,13 @@ const verdict = (ratio) => (ratio <= AIM ? "met" : "not met");
 
 async function main() {
   enterOwnNetwork();
-  const programs = { app: appBinary(), empty: emptyWindowBinary() };
+  // The GNOME schemas the app reads its look from (gsettings-desktop-schemas), left out.
+  const gnomeSchemas = ["org.gnome.desktop.interface", "org.gnome.desktop.a11y.interface"];
+  const programs = {
+    app: { binary: appBinary() },
+    bare: { binary: appBinary(), withoutSchemas: gnomeSchemas },
+    empty: { binary: emptyWindowBinary() },
+  };
   let xvfb = await startXvfb();
   const display = {
     get current() {
@@ -156,11 +166,12 @@ async function main() {
       xvfb = await startXvfb();
     },
   };
-  const runs = { app: [], empty: [] };
+  const runs = { app: [], bare: [], empty: [] };
   try {
     for (let round = 0; round < ROUNDS; round++) {
-      // Alternating which goes first, so neither always meets a machine the other just warmed.
-      const order = round % 2 ? ["empty", "app"] : ["app", "empty"];
+      // Turning which goes first, so none always meets a machine another just warmed.
+      const names = Object.keys(programs);
+      const order = names.map((_, i) => names[(i + round) % names.length]);
       for (const name of order) runs[name].push(await measure(programs[name], display));
     }
   } finally {
@@ -175,6 +186,11 @@ async function main() {
   console.log(
     `start-up (exec to first page message): app ${startup("app").toFixed(0)} ms vs empty window ` +
       `${startup("empty").toFixed(0)} ms = ${timeRatio.toFixed(2)}x (aim <= ${AIM}x: ${verdict(timeRatio)})`,
+  );
+  const bareRatio = startup("bare") / startup("empty");
+  console.log(
+    `  with no portal and no GNOME schema: app ${startup("bare").toFixed(0)} ms vs empty window ` +
+      `${startup("empty").toFixed(0)} ms = ${bareRatio.toFixed(2)}x (aim <= ${AIM}x: ${verdict(bareRatio)})`,
   );
   console.log(
     `PSS of the process tree ${SETTLE_MS / 1000} s later: app ${pss("app").toFixed(0)} MiB vs empty window ` +

@@ -2,7 +2,7 @@
 // only: a session bus of the test's own with a scripted Settings portal on it
 // (settingsPortal.py), and the GNOME keys in a GSettings key file under the app's config folder.
 import { execFile, spawn } from "node:child_process";
-import { copyFile, mkdir, readdir, writeFile } from "node:fs/promises";
+import { copyFile, mkdir, readdir, symlink, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
@@ -78,20 +78,25 @@ export async function writeGnomeKeys(root, groups) {
 }
 
 /**
- * The machine's GSettings schemas but for `left` (schema ids), compiled for an app whose data
- * folder is under `root`, and the environment that gives the app only those: a desktop without
- * gsettings-desktop-schemas. GTK and WebKit need GSettings of their own, so an app cannot run
- * with no schema at all, and WebKit's sandboxed web process must see them too: they go in the
- * user's themes folder, which WebKit shows it.
+ * The machine's data folder (/usr/share) with its GSettings schemas but for `left` (schema ids),
+ * for an app whose data folder is under `root`, and the environment that gives the app this one:
+ * a desktop without gsettings-desktop-schemas. GTK and WebKit need GSettings of their own, so an
+ * app cannot run with no schema at all, and WebKit's sandboxed web process must see them too: the
+ * folder goes in the user's themes folder, which WebKit shows it. All else in it (icons, the
+ * MIME database, fonts) stays the machine's, through links.
  */
 export async function schemasWithout(root, left) {
-  const system = "/usr/share/glib-2.0/schemas";
+  const system = "/usr/share";
   const share = path.join(root, "data", "themes", "share");
   const folder = path.join(share, "glib-2.0", "schemas");
   await mkdir(folder, { recursive: true });
   for (const name of await readdir(system)) {
+    if (name !== "glib-2.0") await symlink(path.join(system, name), path.join(share, name));
+  }
+  const schemas = path.join(system, "glib-2.0", "schemas");
+  for (const name of await readdir(schemas)) {
     const kept = name.endsWith(".xml") && !left.some((id) => name === `${id}.gschema.xml`);
-    if (kept) await copyFile(path.join(system, name), path.join(folder, name));
+    if (kept) await copyFile(path.join(schemas, name), path.join(folder, name));
   }
   await promisify(execFile)("glib-compile-schemas", [folder]);
   return { XDG_DATA_DIRS: share };
