@@ -4,9 +4,9 @@
 // made in the page with their own times, which the driver's picking would replace with its own.
 import { readdirSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
-import { By, until } from "selenium-webdriver";
+import { By } from "selenium-webdriver";
 import { card } from "./contextScreen.mjs";
-import { activate, navItem, typeAndPressEnter } from "./pageInput.mjs";
+import { activate, navItem, pressAt, typeAndPressEnter } from "./pageInput.mjs";
 
 const timeout = 30000;
 
@@ -35,8 +35,6 @@ function pickPictures(selector, pictures) {
 export function desktopWalker(driver) {
   const inPage = (fn, ...args) => driver.executeScript(`return (${fn})(...arguments)`, ...args);
   const waitInPage = (fn, args, what) => driver.wait(() => inPage(fn, ...args), timeout, what);
-  const button = (name, scope = "") =>
-    driver.wait(until.elementLocated(By.xpath(`${scope}//button[normalize-space(.)='${name}']`)), timeout, `the button ${name}`);
   const waitForHeading = (name) => waitInPage(shown, ["h1, h2, h3, h4, h5, h6, [role=heading]", name], `the heading ${name}`);
   return {
     async show(label, heading) {
@@ -57,7 +55,7 @@ export function desktopWalker(driver) {
       });
       await inPage(pickPictures, selector, pictures);
     },
-    press: async (name, cardTitle) => activate(driver, await button(name, cardTitle ? card(cardTitle) : "")),
+    press: (name, cardTitle) => pressAt(driver, `${cardTitle ? card(cardTitle) : ""}//button[normalize-space(.)='${name}']`),
     until: (check) => waitInPage(check, [], "the page"),
     waitFor: (css) => waitInPage((selector) => document.querySelector(selector) !== null, [css], css),
     waitForHeading,
