@@ -15,7 +15,6 @@ export function Choosers({ children }: { children: ReactNode }) {
   const discordInput = useRef<HTMLInputElement>(null);
   const historyInput = useRef<HTMLInputElement>(null);
   const mailInput = useRef<HTMLInputElement>(null);
-  const mailFolderInput = useRef<HTMLInputElement>(null);
 
   const choosers = useMemo(
     () => ({
@@ -25,7 +24,6 @@ export function Choosers({ children }: { children: ReactNode }) {
       choosePhotoFolder: () => folderInput.current?.click(),
       chooseHistoryFiles: () => historyInput.current?.click(),
       chooseMailFiles: () => mailInput.current?.click(),
-      chooseMailFolder: () => mailFolderInput.current?.click(),
     }),
     [],
   );
@@ -60,10 +58,6 @@ export function Choosers({ children }: { children: ReactNode }) {
 
   const onHistory = whenPicked(actions.importBrowserHistory);
   const onMail = whenPicked((files) => actions.importMail(files, false));
-
-  function onMailFolder(event: ChangeEvent<HTMLInputElement>) {
-    void actions.importMail(takeFiles(event), true);
-  }
 
   return (
     <ChoosersContext.Provider value={choosers}>
@@ -105,14 +99,7 @@ export function Choosers({ children }: { children: ReactNode }) {
       <input ref={historyInput} {...hiddenChooser} data-chooser="history" onChange={onHistory} />
       {/* No accept list either: Thunderbird's mailboxes have no extension. */}
       <input ref={mailInput} {...hiddenChooser} data-chooser="mail" onChange={onMail} />
-      <input
-        ref={mailFolderInput}
-        {...hiddenChooser}
-        accept="inode/directory"
-        data-chooser="mail-folder"
-        onChange={onMailFolder}
-        {...folderAttributes}
-      />
+
     </ChoosersContext.Provider>
   );
 }

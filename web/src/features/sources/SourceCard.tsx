@@ -194,7 +194,7 @@ function InviteAction({ entry }: { entry: CatalogueEntry }) {
   );
 }
 
-// Files of any mix, or a mail folder (Maildir, a mail program's profile); and, when nothing in
+// Files of any mix (a Maildir's messages are chosen as its files); and, when nothing in
 // the mail said which is the user's, the question of whose address it mostly came from.
 function MailChoice() {
   const question = usePageSelector((state) => state.ownAddressQuestion);
@@ -218,15 +218,9 @@ function MailChoice() {
     );
   }
   return (
-    <>
-      <button type="button" className="primary-card-action" onClick={choosers.chooseMailFiles}>
-        <Mails size={14} aria-hidden="true" />
-        Choose mail, calendar or contacts files
-      </button>
-      <button type="button" className="secondary-card-action" onClick={choosers.chooseMailFolder}>
-        <FolderOpen size={13} aria-hidden="true" />
-        Choose a mail folder
-      </button>
-    </>
+    <button type="button" className="primary-card-action" onClick={choosers.chooseMailFiles}>
+      <Mails size={14} aria-hidden="true" />
+      Choose mail, calendar or contacts files
+    </button>
   );
 }

@@ -8,7 +8,6 @@ export interface Choosers {
   choosePhotoFolder(): void;
   chooseHistoryFiles(): void;
   chooseMailFiles(): void;
-  chooseMailFolder(): void;
 }
 
 export const ChoosersContext = createContext<Choosers>({
@@ -18,7 +17,6 @@ export const ChoosersContext = createContext<Choosers>({
   choosePhotoFolder: () => undefined,
   chooseHistoryFiles: () => undefined,
   chooseMailFiles: () => undefined,
-  chooseMailFolder: () => undefined,
 });
 
 export function useChoosers(): Choosers {
