@@ -57,7 +57,7 @@ export function Choosers({ children }: { children: ReactNode }) {
   }
 
   const onHistory = whenPicked(actions.importBrowserHistory);
-  const onMail = whenPicked((files) => actions.importMail(files, false));
+  const onMail = whenPicked(actions.importMail);
 
   return (
     <ChoosersContext.Provider value={choosers}>

@@ -43,7 +43,7 @@ export interface SourcesActions {
   importDiscordPackage(files: ArrayLike<File>): Promise<void>;
   importPhotoSelection(files: ArrayLike<File>): Promise<void>;
   importBrowserHistory(files: ArrayLike<File>): Promise<void>;
-  importMail(files: ArrayLike<File>, fromFolder: boolean): Promise<void>;
+  importMail(files: ArrayLike<File>): Promise<void>;
   answerOwnAddress(isTheirs: boolean): Promise<void>;
   cancelImport(): void;
   showGatedNotice(title: string): void;
@@ -112,7 +112,7 @@ export function createSourcesActions(kernel: Kernel): SourcesActions {
   const { update, getState, showNotice, now } = kernel;
   // The running import's way out, and the mail files whose owner the card is asking about.
   let running: AbortController | null = null;
-  let awaitingOwner: { files: File[]; fromFolder: boolean } | null = null;
+  let awaitingOwner: File[] | null = null;
 
   // A long import shows its progress on the card of its kind and lands whole or not at all;
   // one that asks the user something first saves nothing.
@@ -164,7 +164,7 @@ export function createSourcesActions(kernel: Kernel): SourcesActions {
         { choices, signal },
       );
       if (outcome.likelyOwnAddress !== undefined) {
-        awaitingOwner = { files: picked, fromFolder: choices.folder === true };
+        awaitingOwner = picked;
         update({ ownAddressQuestion: outcome.likelyOwnAddress });
         showNotice("warm", mailTexts.whoseMail);
         return null;
@@ -173,10 +173,10 @@ export function createSourcesActions(kernel: Kernel): SourcesActions {
     });
   }
 
-  function importMail(files: ArrayLike<File>, fromFolder: boolean): Promise<void> {
+  function importMail(files: ArrayLike<File>): Promise<void> {
     awaitingOwner = null;
     update({ ownAddressQuestion: null });
-    return importPicked("mail", files, { folder: fromFolder });
+    return importPicked("mail", files);
   }
 
   // Yes reads the same files again, keeping the mail sent from that address; no keeps no mail
@@ -187,7 +187,7 @@ export function createSourcesActions(kernel: Kernel): SourcesActions {
     awaitingOwner = null;
     update({ ownAddressQuestion: null });
     if (address === null || asked === null) return;
-    await importPicked("mail", asked.files, { folder: asked.fromFolder, ownAddresses: isTheirs ? [address] : [] });
+    await importPicked("mail", asked, { ownAddresses: isTheirs ? [address] : [] });
   }
 
   function importPhotoSelection(files: ArrayLike<File>): Promise<void> {

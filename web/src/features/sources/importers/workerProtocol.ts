@@ -5,11 +5,9 @@ import type { ExportProgress } from "./exportImport";
 // Which reader the worker runs over the picked files.
 export type Importer = "export" | "discord" | "history" | "mail";
 
-// What the user chose beyond the files: whether they came as a whole folder (whose other files,
-// indexes and the like, are passed over), and for mail the addresses they confirmed as theirs,
-// or, with an empty list, that the one offered is not.
+// What the user told the mail reader: the addresses they confirmed as theirs, or, with an
+// empty list, that the one offered is not.
 export interface ImportChoices {
-  folder?: boolean;
   ownAddresses?: readonly string[];
 }
 

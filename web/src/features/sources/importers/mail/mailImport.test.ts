@@ -52,15 +52,11 @@ describe("the mail card's door", () => {
   it.each([
     ["a file that is none of these, among good ones", () => [...calendar(), new File(["just words"], "notes.txt")], mailTexts.notReadable("notes.txt")],
     ["a zip with none of these inside", () => [new File([zipSync({ "a.txt": new TextEncoder().encode("hello") }) as BlobPart], "photos.zip")], mailTexts.notReadable("photos.zip")],
-    ["nothing at all from a folder", () => [] as File[], mailTexts.nothingFound],
+    ["nothing at all", () => [] as File[], mailTexts.nothingFound],
   ])("refuses %s, saving nothing", async (_, files, sentence) => {
     await expect(run(files())).rejects.toThrow(sentence);
   });
 
-  it("passes over a folder's other files", async () => {
-    const { results } = await run([...calendar(), new File(["index"], "dovecot-uidlist")], { folder: true });
-    expect(results.map(({ source }) => source.kind)).toEqual(["calendar"]);
-  });
 
   it("stops when cancelled", async () => {
     const cancel = new AbortController();

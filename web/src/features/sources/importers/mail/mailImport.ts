@@ -33,7 +33,7 @@ export async function importMailFiles(
   choices: ImportChoices,
   signal?: AbortSignal,
 ): Promise<ImportOutcome> {
-  const picks = await sortPicks(files, choices.folder === true);
+  const picks = await sortPicks(files);
   if (picks.mail.length + picks.calendars.length + picks.contacts.length === 0) throw new Error(mailTexts.nothingFound);
 
   let mail: MailReading | null = null;

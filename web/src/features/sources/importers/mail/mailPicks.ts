@@ -69,20 +69,19 @@ async function zipMembers(zip: File, into: SortedPicks): Promise<number> {
   return found;
 }
 
-// A file picked on its own that is none of these fails the whole choice, naming it; a folder's
-// other files (indexes, summaries, a program's own) are passed over.
-export async function sortPicks(files: readonly File[], fromFolder: boolean): Promise<SortedPicks> {
+// A file that is none of these fails the whole choice, naming it.
+export async function sortPicks(files: readonly File[]): Promise<SortedPicks> {
   const sorted: SortedPicks = { mail: [], calendars: [], contacts: [] };
   for (const file of files) {
     const path = file.webkitRelativePath || file.name;
     const head = await headOf(file);
     if (isZip(head)) {
-      if ((await zipMembers(file, sorted)) === 0 && !fromFolder) throw new Error(mailTexts.notReadable(file.name));
+      if ((await zipMembers(file, sorted)) === 0) throw new Error(mailTexts.notReadable(file.name));
       continue;
     }
     const kind = kindOf(head, path);
     if (kind !== null) sorted[kind].push({ file, path });
-    else if (!fromFolder) throw new Error(mailTexts.notReadable(file.name));
+    else throw new Error(mailTexts.notReadable(file.name));
   }
   return sorted;
 }
